@@ -1,0 +1,27 @@
+// The game's operations, module by module.
+#pragma once
+
+// ---- Program entry, title and main menu -----------------------------------------
+int kvor_main(int argc, char** argv);
+void setsystem();
+void logo();
+void drawmain();
+
+// ---- Configuration file ---------------------------------------------------------
+void loadcfg();
+int savecfg();  // 1 written, 0 failed (the previous file stays whole)
+
+// ---- Rounds ---------------------------------------------------------------------
+void uusipeli();  // round setup
+void peli();      // the game frame loop
+void testhits();
+void drawstat();  // round results
+void info();      // map information (F3)
+void about();
+
+// ---- Settings screens -----------------------------------------------------------
+void asetukset();
+void drawasetukset();
+void maarita(int page);
+const char* retkey(int k);
+void lisaasetukset();

@@ -1,0 +1,49 @@
+// One player's tank: pictures, position, controls, timing gates, weapon and statistics.
+#pragma once
+
+#include <cstdint>
+
+#include "ammus.h"
+
+constexpr int MAXAMMO = 50;
+
+class Tank {
+ public:
+  int16_t moveindex;
+  int32_t movetimer;
+  int32_t turntimer;  // shared by hull and cannon turns
+  int32_t shottimer;
+  uint8_t turnspeed;
+  uint8_t speed;
+  uint8_t shotspeed;
+  int16_t FORW, BACKW, TLEFT, TRIGHT, TCANNON, SHOOT;
+  uint8_t tank[24][400];    // hull pictures, bottom row first
+  uint8_t cannon[24][256];  // cannon pictures, bottom row first
+  int16_t tankDir;
+  int16_t canDir;
+  int16_t x;
+  int16_t y;  // as passed to drawsprite: the hull covers rows y + 1 ... y + 20
+  uint8_t ase;
+  Ammus ammus[MAXAMMO];
+  uint8_t maxammo;
+  int16_t energia;
+  uint8_t numero;
+  uint8_t voitot;
+  int16_t osumat;
+  int16_t laukaukset;
+
+  void create(int16_t X, int16_t Y, int16_t type);
+  void setkeys(int16_t f, int16_t b, int16_t l, int16_t r, int16_t c, int16_t s);
+  void getkeys();
+  void turn(int16_t d);
+  void turnCannon(int16_t d);
+  void moveForw();
+  void moveBack();
+  void shoot();
+  void draw();
+};
+
+// One step in direction dir by the direction step table, advancing the pattern counter
+// that the direction names. Shared by tanks, projectiles and explosion particles.
+void step(int16_t dir, int16_t& x, int16_t& y, int16_t& moveindex);
+void step(int16_t dir, int16_t& x, int16_t& y, uint8_t& moveindex);

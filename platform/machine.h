@@ -1,0 +1,100 @@
+// The PC the game runs on: screen memory, VGA palette, retrace, timer tick, keyboard, mouse driver, delays, files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace machine {
+
+// Start-up from the command line: `kvor [--headless --script FILE] [--seed N]`.
+// Chooses the SDL or the headless machine, the game directory (the current directory
+// if it holds system.fnt, otherwise the executable's) and the random seed.
+// Returns false when the program must end at once; *status is then its exit status
+// (1: no display, 2: bad arguments or a bad script line, with one line on stderr).
+bool start(int argc, char** argv, int* status);
+
+// Releases the window at program end. Called once, after the closing message.
+void stop();
+
+// Thrown once, from poll(), delay_ms() or wait_retrace(), when the window was closed,
+// on Ctrl-C or SIGTERM, or when a headless script has ended. The program then shuts
+// down as Esc from the main menu does; later calls do not throw again.
+struct WindowClosed {};
+
+// ---- Video: mode 13h ------------------------------------------------------------
+
+constexpr uint16_t kScreenHandle = 0xA000;
+constexpr int kSurfaceBytes = 65536;  // every surface, so 16-bit offsets stay inside
+constexpr int kShownBytes = 64000;
+
+// Screen memory at segment 0xA000: 65536 bytes, of which the first 64000 are shown.
+uint8_t* screen_memory();
+
+// BIOS mode switches. Graphics mode clears screen memory; text mode stops showing it.
+void set_graphics_mode();
+void set_text_mode();
+
+// The VGA DAC: 256 entries of 6-bit red, green and blue (values are masked to 0-63).
+void set_palette_entry(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
+void get_palette_entry(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b);
+void set_colour_mask(uint8_t mask);  // port 0x3C6; 0xFF shows pixel values as they are
+
+// Returns at the start of the next vertical retrace, 70.086 times a second. Sleeps.
+void wait_retrace();
+
+// ---- Time and input -------------------------------------------------------------
+
+// Sleeps ms milliseconds while input and timer ticks keep arriving.
+void delay_ms(int ms);
+
+// Delivers the keyboard bytes and timer ticks that are due to the installed interrupt
+// handlers. Called at every read of the key table, of the mouse and of the keyboard
+// port, so no polling loop can starve the machine; the SDL machine sleeps briefly here
+// when the game is only waiting, the headless machine advances virtual time a little.
+void poll();
+
+// Interrupt vectors 9 (keyboard, IRQ 1) and 0x1C (user timer tick, 1193182 / 65536 Hz).
+// A handler takes no arguments; the keyboard handler reads its byte with keyboard_port().
+using InterruptHandler = void (*)();
+constexpr int kKeyboardVector = 0x09;
+constexpr int kTimerVector = 0x1C;
+InterruptHandler get_vector(int vector);
+void set_vector(int vector, InterruptHandler handler);
+
+// The latest byte of the keyboard controller (port 0x60): set-1 make codes 0x01-0x7F,
+// break codes with 0x80 added, 0xE0 / 0xE1 prefixes before extended keys.
+uint8_t keyboard_port();
+
+// ---- Mouse driver (INT 33h) -----------------------------------------------------
+
+// Function 0: pointer hidden (level -1), at the centre, free over the whole screen.
+void mouse_reset();
+void mouse_show();  // function 1: level + 1, at most 0; the pointer is drawn at level 0
+void mouse_hide();  // function 2: level - 1
+int mouse_level();
+// Function 3: x in driver units 0-639 (two per screen column), y 0-199,
+// buttons bit 0 left, bit 1 right, bit 2 middle.
+void mouse_state(int* x, int* y, int* buttons);
+// Functions 7 and 8: confine the pointer (x in driver units).
+void mouse_range_x(int min_x, int max_x);
+void mouse_range_y(int min_y, int max_y);
+
+// ---- Files and console ----------------------------------------------------------
+
+// Opens a file of the game directory by its DOS path ("gfx\\tausta.gfx").
+std::FILE* open_file(const char* dos_path, const char* mode);
+
+// DOS find-first / find-next for a pattern such as "maps\\*.map": the names (without
+// directory) of the regular, non-hidden files that match, ignoring case, sorted by
+// name ignoring ASCII case, ties broken bytewise.
+std::vector<std::string> find_files(const char* dos_pattern);
+
+// Text written on the text screen after leaving graphics mode (stdout).
+void console_write(const char* text);
+
+// The seed for the game's random generator: --seed N, or the time of day.
+uint32_t random_seed();
+
+}  // namespace machine

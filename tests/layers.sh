@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Fails when SDL is included outside platform/ or when include/ includes anything of game/.
+set -u
+top=$1
+status=0
+sdl=$(grep -rlE '#\s*include\s*[<"]SDL' "$top"/include "$top"/game "$top"/tools "$top"/tests "$top"/bench 2>/dev/null)
+if [ -n "$sdl" ]; then
+  echo "SDL included outside platform/:"; echo "$sdl"; status=1
+fi
+game=$(grep -rnE '#\s*include\s*"(\.\./)*(game/|state\.h|game\.h|tank\.h|map\.h|wall\.h|ammus\.h|explotion\.h|services\.h|random\.h)' "$top"/include "$top"/platform 2>/dev/null)
+if [ -n "$game" ]; then
+  echo "include/ or platform/ reaches into game/:"; echo "$game"; status=1
+fi
+lib=$(grep -rnE '#\s*include\s*"(virtual|virtobj)/' "$top"/platform 2>/dev/null)
+if [ -n "$lib" ]; then
+  echo "platform/ includes the libraries above it:"; echo "$lib"; status=1
+fi
+[ $status -eq 0 ] && echo "layers: 1 passed, 0 failed" || echo "layers: 0 passed, 1 failed"
+exit $status
