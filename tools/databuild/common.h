@@ -47,7 +47,9 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes);
 
 // The builders, each writing its own files.
 void build_font(const Paths& paths);    // system.fnt
-void build_ui(const Paths& paths);      // logo.pal, menu.pal, gfx/logomenu.gfx, gfx/asetuks.gfx, gfx/asettank.gfx
-void build_battle(const Paths& paths);  // kvor.pal, gfx/tausta.gfx, gfx/objektit.gfx, gfx/tankki.gfx, gfx/tykki.gfx
+void build_ui(const Paths& paths);      // logo.pal, menu.pal, gfx/logomenu.gfx, gfx/asetuks.gfx
+// kvor.pal, gfx/tausta.gfx, gfx/objektit.gfx, gfx/tankki.gfx, gfx/tykki.gfx, and gfx/asettank.gfx
+// in the colours of the menu.pal that build_ui has written before it.
+void build_battle(const Paths& paths);
 
 }  // namespace data
