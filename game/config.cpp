@@ -1,0 +1,131 @@
+// kvor.cfg: the settings as 65 raw little-endian bytes in a fixed order.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "game.h"
+#include "machine.h"
+#include "state.h"
+
+namespace {
+
+constexpr const char* kConfigFile = "kvor.cfg";
+constexpr const char* kTemporaryFile = "kvor.cfg.new";
+
+// One field of the file: where its bytes live in memory and how many there are.
+struct Field {
+  void* value;
+  size_t size;
+};
+
+// The layout: each field right after the previous one. Waitretrace comes before Showrefresh.
+template <typename Visit>
+void for_each_field(Visit visit) {
+  visit(Field{&Playmode, 1});
+  visit(Field{&Rounds, 1});
+  visit(Field{&Selectedmap, 1});
+  visit(Field{&Randommap, 1});
+  visit(Field{&Fastbullets, 1});
+  visit(Field{&Bulletspeed, 1});
+  visit(Field{&Player3, 1});
+  visit(Field{&Waitretrace, 1});
+  visit(Field{&Showrefresh, 1});
+  visit(Field{&Maxammo, 1});
+  visit(Field{&Maxrange, 2});
+  visit(Field{&Kimmotus, 1});
+  visit(Field{&Suicide, 1});
+  visit(Field{&Usemine, 1});
+  visit(Field{&Usebush, 1});
+  for (int16_t* keys : {up, dn, lf, rg, tr, sh})
+    for (int i = 0; i < 3; ++i) visit(Field{&keys[i], 2});
+  for (int i = 0; i < 3; ++i) visit(Field{&Energia[i], 2});
+  for (int i = 0; i < 3; ++i) visit(Field{&Tanktype[i], 1});
+  for (int i = 0; i < 3; ++i) visit(Field{&Weapon[i], 1});
+  visit(Field{&SaveSettings, 1});
+}
+
+// Little-endian bytes of a field, whatever the host's order.
+void to_bytes(const Field& f, uint8_t* out) {
+  if (f.size == 1) {
+    out[0] = *static_cast<uint8_t*>(f.value);
+  } else {
+    uint16_t v = uint16_t(*static_cast<int16_t*>(f.value));
+    out[0] = uint8_t(v & 0xFF);
+    out[1] = uint8_t(v >> 8);
+  }
+}
+
+void from_bytes(const Field& f, const uint8_t* in) {
+  if (f.size == 1)
+    *static_cast<uint8_t*>(f.value) = in[0];
+  else
+    *static_cast<int16_t*>(f.value) = int16_t(uint16_t(in[0] | (in[1] << 8)));
+}
+
+void set_defaults() {
+  Playmode = 0;
+  Rounds = 3;
+  Selectedmap = 0;
+  Randommap = 1;
+  Fastbullets = 0;
+  Bulletspeed = 1;
+  Player3 = 0;
+  Waitretrace = 1;
+  Showrefresh = 0;
+  Maxammo = 15;
+  Maxrange = 300;
+  Kimmotus = Suicide = Usemine = Usebush = 1;
+  const int16_t keys[6][3] = {
+      {0x48, 0x12, 0x18}, {0x50, 0x20, 0x26}, {0x4B, 0x1F, 0x25},
+      {0x4D, 0x21, 0x27}, {0x36, 0x56, 0x24}, {0x1D, 0x38, 0x32},
+  };
+  int16_t* settings[6] = {up, dn, lf, rg, tr, sh};
+  for (int k = 0; k < 6; ++k)
+    for (int i = 0; i < 3; ++i) settings[k][i] = keys[k][i];
+  for (int i = 0; i < 3; ++i) {
+    Energia[i] = 75;
+    Tanktype[i] = uint8_t(i);
+    Weapon[i] = 0;
+  }
+  // SaveSettings has no default: without a file it stays as it was.
+}
+
+}  // namespace
+
+void loadcfg() {
+  if (std::FILE* f = machine::open_file(kConfigFile, "rb")) {
+    // Taken as it is, field by field: a short file sets what it holds and keeps the rest.
+    // An odd byte left for a 16-bit field sets its low byte, as a partial read did.
+    for_each_field([f](const Field& field) {
+      uint8_t bytes[2];
+      to_bytes(field, bytes);
+      if (std::fread(bytes, 1, field.size, f) > 0) from_bytes(field, bytes);
+    });
+    std::fclose(f);
+  } else {
+    set_defaults();
+  }
+  player1.setkeys(up[0], dn[0], lf[0], rg[0], tr[0], sh[0]);
+  player2.setkeys(up[1], dn[1], lf[1], rg[1], tr[1], sh[1]);
+  player3.setkeys(up[2], dn[2], lf[2], rg[2], tr[2], sh[2]);
+}
+
+int savecfg() {
+  uint8_t bytes[65];
+  size_t n = 0;
+  for_each_field([&](const Field& field) {
+    to_bytes(field, bytes + n);
+    n += field.size;
+  });
+
+  // Written beside the old file and renamed over it, so a failed write leaves it whole;
+  // unlike the original, every write is checked, so a failure is not reported as success.
+  std::FILE* f = machine::open_file(kTemporaryFile, "wb");
+  if (!f) return 0;
+  bool written = std::fwrite(bytes, 1, n, f) == n;
+  written = std::fflush(f) == 0 && written;
+  written = std::fclose(f) == 0 && written;
+  if (written && std::rename(kTemporaryFile, kConfigFile) == 0) return 1;
+  std::remove(kTemporaryFile);
+  return 0;
+}

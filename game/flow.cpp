@@ -1,0 +1,136 @@
+// Program entry: start-up, the title, the main menu loop and shutdown.
+#include <cstdio>
+#include <string>
+
+#include "game.h"
+#include "machine.h"
+#include "random.h"
+#include "services.h"
+#include "state.h"
+#include "virtobj/virtobj.h"
+#include "virtual/virtual.h"
+
+namespace {
+
+// The game itself stays silent about missing files; this one line on stderr is ours,
+// so that a broken installation is not mistaken for a black screen.
+void report_missing_data() {
+  static const char* const files[] = {
+      "system.fnt",         "logo.pal",         "menu.pal",         "kvor.pal",
+      "gfx\\logomenu.gfx",  "gfx\\tausta.gfx",  "gfx\\objektit.gfx", "gfx\\tankki.gfx",
+      "gfx\\tykki.gfx",     "gfx\\asetuks.gfx", "gfx\\asettank.gfx",
+  };
+  std::string missing;
+  for (const char* name : files) {
+    if (std::FILE* f = machine::open_file(name, "rb")) {
+      std::fclose(f);
+      continue;
+    }
+    std::string path = name;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    missing += (missing.empty() ? "" : ", ") + path;
+  }
+  if (!missing.empty()) std::fprintf(stderr, "kvor: data files not found, going on without them: %s\n", missing.c_str());
+}
+
+void main_menu() {
+  for (;;) {
+    // One reading of the mouse serves all four tests of a pass.
+    int x = mousex();
+    int y = mousey();
+    unsigned char button = mousebutton();
+
+    if (x > 87 && x < 231 && y > 137 && button == 1) {
+      about();
+      mouseoff();
+      drawmain();
+      mouseon();
+    }
+    if (key[1] != 0 || (x > 126 && x < 188 && y > 106 && y < 129 && button == 1)) break;
+    if (key[0x3B] != 0 || (x > 116 && x < 193 && y > 44 && y < 64 && button == 1)) {
+      mouseoff();
+      player1.voitot = 0;
+      player2.voitot = 0;
+      player3.voitot = 0;
+      fadeout(0);
+      uusipeli();
+      peli();
+      drawmain();
+      mouseon();
+    }
+    if (key[0x3C] != 0 || (x > 109 && x < 199 && y > 73 && y < 92 && button == 1)) {
+      mouseoff();
+      asetukset();
+      drawmain();
+      mouseon();
+    }
+  }
+}
+
+void shutdown() {
+  fadeout(0);
+  text();
+  remove_services();
+  if (SaveSettings == 1) {
+    if (savecfg() == 1)
+      machine::console_write("Asetukset tallennettu KVOR.CFG-tiedostoon\n\n");
+    else
+      machine::console_write("Virhe: Asetuksia ei pystytty tallentamaan\n\n");
+  }
+}
+
+}  // namespace
+
+void setsystem() {
+  grafx();
+  install_services();
+  virseg = segment_of(virtscr);
+  taustaseg = segment_of(tausta);
+  setsystem("system.fnt", virseg);
+  sysfont.vali = 1;
+  randomize();
+  // An 8-bit count, as the original kept it: 256 map files count as 0.
+  size_t found = machine::find_files("maps\\*.map").size();
+  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
+  player1.numero = 1;
+  player2.numero = 2;
+  player3.numero = 3;
+}
+
+void logo() {
+  loadpalette("logo.pal", palette);
+  setpalette(palette);
+  loadraw("gfx\\logomenu.gfx", tausta, 0, 64000);
+  viewraw(0, 0, 200, 320, tausta, SCREEN);
+  while (key[0x39] == 0) {
+  }
+  fadeout(0);
+}
+
+void drawmain() {
+  loadpalette("menu.pal", palette);
+  loadraw("gfx\\logomenu.gfx", virtscr, 64000, 64000);
+  draw(virseg);
+  fadein(palette, 0);
+}
+
+int kvor_main(int argc, char** argv) {
+  int status = 0;
+  if (!machine::start(argc, argv, &status)) return status;
+  report_missing_data();
+  try {
+    setsystem();
+    logo();
+    drawmain();
+    resetmouse();
+    mouseon();
+    loadcfg();
+    main_menu();
+  } catch (const machine::WindowClosed&) {
+    // Closing the window leaves from any screen the way Esc leaves the main menu.
+  }
+  shutdown();
+  machine::stop();
+  return 0;
+}
