@@ -1,0 +1,104 @@
+// The keyboard and timer services, fed through the headless machine.
+#include <gtest/gtest.h>
+
+#include "headless.h"
+#include "random.h"
+#include "services.h"
+#include "state.h"
+#include "test_support.h"
+
+namespace {
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::fresh_machine();
+    reset_state();
+    key.clear();
+    lastkey = 0;
+    kavail = 0;
+    install_services();
+  }
+  void TearDown() override { remove_services(); }
+
+  static void settle() { headless::advance(0.001); }
+};
+
+TEST_F(ServicesTest, SeveralHeldKeysAreAllSetAndOneBreakClearsKavail) {
+  headless::key_down(0x48, true);
+  headless::key_down(0x1D);
+  headless::key_down(0x12);
+  settle();
+  EXPECT_EQ(key[0x48], 1);
+  EXPECT_EQ(key[0x1D], 1);
+  EXPECT_EQ(key[0x12], 1);
+  EXPECT_EQ(lastkey, 0x12);
+  EXPECT_EQ(kavail, 1);
+
+  headless::key_up(0x1D);
+  settle();
+  EXPECT_EQ(key[0x1D], 0);
+  EXPECT_EQ(key[0x48], 1);
+  EXPECT_EQ(kavail, 0);  // although other keys are still held
+  EXPECT_EQ(lastkey, 0x12);
+}
+
+TEST_F(ServicesTest, ARepeatOfAHeldKeySetsLastkeyAndKavailAgain) {
+  headless::key_down(0x1E);
+  headless::key_down(0x30);
+  headless::key_up(0x30);
+  settle();
+  ASSERT_EQ(kavail, 0);
+  headless::key_down(0x1E);  // typematic repeat: the make code again
+  settle();
+  EXPECT_EQ(key[0x1E], 1);
+  EXPECT_EQ(lastkey, 0x1E);
+  EXPECT_EQ(kavail, 1);
+}
+
+TEST_F(ServicesTest, ExtendedKeysShareTheEntriesOfTheirKeypadAndLeftTwins) {
+  struct Case {
+    uint8_t code;
+    bool extended;
+  };
+  for (Case c : {Case{0x48, true}, Case{0x48, false}, Case{0x1D, true}, Case{0x38, true}}) {
+    SCOPED_TRACE(int(c.code));
+    headless::key_down(c.code, c.extended);
+    settle();
+    EXPECT_EQ(key[c.code], 1);
+    EXPECT_EQ(lastkey, c.code);
+    headless::key_up(c.code, c.extended);
+    settle();
+    EXPECT_EQ(key[c.code], 0);
+    EXPECT_EQ(key[0x60], 0);  // the 0xE0 prefix counts as a break of 0x60
+  }
+}
+
+TEST_F(ServicesTest, CodesOutsideTheTableAreNeverHeld) {
+  for (int code : {-1, 128, 300, -32768}) EXPECT_EQ(key[code], 0) << code;
+}
+
+TEST_F(ServicesTest, TheTimerCountsAbout18Point2TicksASecond) {
+  Timer = 1;
+  headless::advance(10.0);
+  EXPECT_NEAR(Timer, 1 + 182, 1);
+}
+
+TEST(Random, StaysInRangeAndRepeatsForTheSameSeed) {
+  srandom15(77);
+  int16_t first[8];
+  for (auto& v : first) v = random(310);
+  srandom15(77);
+  for (int16_t v : first) EXPECT_EQ(random(310), v);
+  EXPECT_EQ(random(0), 0);
+  for (int i = 0; i < 1000; ++i) {
+    int16_t v = random(6);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 6);
+    int16_t r = rand15();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, 32767);
+  }
+}
+
+}  // namespace
