@@ -1,0 +1,163 @@
+// Video mode, surfaces, the frame copy, the retrace wait and the drawing primitives.
+#include "virtual/graphics.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "machine.h"
+#include "virtual/input.h"
+
+int16_t MinX = 0, MinY = 0, MaxX = 319, MaxY = 199;
+
+namespace {
+
+constexpr int kShownBytes = 64000;
+
+// Program buffers get handles in registration order from kFirstHandle up; the range
+// stays clear of the screen's 0xA000.
+constexpr uint16_t kFirstHandle = 0x1000;
+constexpr int kMaxBuffers = 256;
+
+uint8_t* buffers[kMaxBuffers];
+int buffer_count = 0;
+Surface scratch;  // behind every unknown handle; never shown
+
+// The 16-bit offset of pixel (x, y), wrapping as the segment offset did.
+inline uint16_t offset_of(int x, int y) { return uint16_t(unsigned(y) * 320u + unsigned(x)); }
+
+}  // namespace
+
+uint16_t segment_of(Surface& buffer) {
+  for (int i = 0; i < buffer_count; ++i)
+    if (buffers[i] == buffer) return uint16_t(kFirstHandle + i);
+  if (buffer_count == kMaxBuffers) std::abort();  // a program has a handful of buffers
+  buffers[buffer_count] = buffer;
+  return uint16_t(kFirstHandle + buffer_count++);
+}
+
+uint8_t* surface_memory(uint16_t where) {
+  if (where == SCREEN) return machine::screen_memory();
+  unsigned i = unsigned(where) - kFirstHandle;
+  if (i < unsigned(buffer_count)) return buffers[i];
+  return scratch;
+}
+
+void grafx() {
+  machine::set_graphics_mode();
+  machine::mouse_reset();
+  resetmouse();
+}
+
+void text() {
+  machine::set_text_mode();
+  machine::mouse_reset();
+  resetmouse();
+}
+
+void draw(unsigned source) {
+  // memmove: draw(SCREEN) copies the screen onto itself.
+  std::memmove(machine::screen_memory(), surface_memory(uint16_t(source)), kShownBytes);
+}
+
+void waitretrace() { machine::wait_retrace(); }
+
+void cls(unsigned char col, unsigned where) { std::memset(surface_memory(uint16_t(where)), col, kShownBytes); }
+
+void putpixel(int X, int Y, unsigned char Col, unsigned where) {
+  surface_memory(uint16_t(where))[offset_of(X, Y)] = Col;
+}
+
+void line(int left, int top, int right, int bottom, int colour, unsigned where) {
+  // Coordinates are 16-bit, as the original's ints were.
+  int x1 = int16_t(left), y1 = int16_t(top), x2 = int16_t(right), y2 = int16_t(bottom);
+  unsigned char col = uint8_t(colour);
+  mouseoff();
+  int dx = std::abs(x2 - x1);
+  int dy = std::abs(y2 - y1);
+  if ((dx >= dy && x1 > x2) || (dy > dx && y1 > y2)) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  int y_sign = (y2 - y1 < 0) ? -1 : 1;
+  int x_sign = (x2 - x1 < 0) ? -1 : 1;
+  int x = x1, y = y1, flag = 0;
+  if (dx >= dy) {
+    while (x <= x2) {
+      if (flag >= dx) {
+        flag -= dx;
+        y += y_sign;
+      }
+      putpixel(x, y, col, where);
+      ++x;
+      flag += dy;
+    }
+  } else {
+    while (y <= y2) {
+      if (flag >= dy) {
+        flag -= dy;
+        x += x_sign;
+      }
+      putpixel(x, y, col, where);
+      ++y;
+      flag += dx;
+    }
+  }
+  mouseon();
+}
+
+void rect(int x1, int y1, int x2, int y2, int color, unsigned where) {
+  line(x1, y1, x2, y1, color, where);
+  line(x1, y1, x1, y2, color, where);
+  line(x1, y2, x2, y2, color, where);
+  line(x2, y2, x2, y1, color, where);
+}
+
+void fillrect(int x1, int y1, int x2, int y2, int color, unsigned where) {
+  int left = int16_t(x1), top = int16_t(y1), right = int16_t(x2), bottom = int16_t(y2);
+  mouseoff();
+  for (int x = left; x < right; ++x)
+    for (int y = top; y < bottom; ++y) putpixel(x, y, uint8_t(color), where);
+  mouseon();
+}
+
+unsigned int clipsize(int x1, int y1, int x2, int y2) {
+  return uint16_t(unsigned(x2 - x1 + 1) * unsigned(y2 - y1 + 1));
+}
+
+void getclip(int x1, int y1, int x2, int y2, unsigned char* clip, unsigned seg) {
+  int left = int16_t(x1), top = int16_t(y1);
+  int leveys = int16_t(x2) - left, korkeus = int16_t(y2) - top;
+  const uint8_t* source = surface_memory(uint16_t(seg));
+  mouseoff();
+  size_t taulukko = 0;
+  for (int y = 0; y <= korkeus; ++y)
+    for (int x = 0; x <= leveys; ++x) clip[taulukko++] = source[offset_of(left + x, top + y)];
+  mouseon();
+}
+
+void putclip(int x1, int y1, int leveys, int korkeus, const unsigned char* clip, unsigned where) {
+  int left = int16_t(x1), top = int16_t(y1), w = int16_t(leveys), h = int16_t(korkeus);
+  mouseoff();
+  for (int y = 0; y <= h; ++y)
+    for (int x = 0; x <= w; ++x) {
+      int px = left + x, py = top + y;
+      if (px >= MinX && px <= MaxX && py >= MinY && py <= MaxY)
+        putpixel(px, py, clip[size_t(y) * size_t(w + 1) + size_t(x)], where);
+    }
+  mouseon();
+}
+
+void drawsprite(int x, int y, int height, int width, const unsigned char* raw, int color, unsigned where) {
+  int left = int16_t(x), top = int16_t(y), h = int16_t(height), w = int16_t(width);
+  int16_t transparent = int16_t(color);
+  int koko = h * w;
+  for (int a = 1; a <= h; ++a)
+    for (int b = 0; b < w; ++b) {
+      uint8_t pixel = raw[koko - a * w + b];
+      int px = left + b, py = top + a;
+      // Rows up to MaxY - 1 only: row 199 is never drawn, as the original's test had it.
+      if (pixel != transparent && px >= MinX && px <= MaxX && py >= MinY && py < MaxY)
+        putpixel(px, py, pixel, where);
+    }
+}
