@@ -1,0 +1,115 @@
+// Proportional bitmap fonts: the FNT file format, loading, drawing and measuring text.
+#include "virtual/font.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "machine.h"
+#include "virtual/graphics.h"
+#include "virtual/input.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 1062;
+constexpr int kGlyphTable = 38;  // offset of kirjain[0] in the file
+constexpr int32_t kMaxData = 65535;  // glyph offsets are 16-bit
+
+int32_t read_i32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void release(FONT* kirjasin) {
+  delete[] kirjasin->datapointer;
+  kirjasin->datapointer = nullptr;
+  kirjasin->loaded = 0;
+}
+
+// The header as the file lays it out, over the record. The stored datapointer and
+// glyph pointers mean nothing here.
+void take_header(FONT* kirjasin, const uint8_t* h) {
+  std::memcpy(kirjasin->tunniste, h, 4);
+  std::memcpy(kirjasin->nimi, h + 4, 25);
+  kirjasin->datasize = read_i32(h + 29);
+  kirjasin->vali = h[37];
+  for (int c = 0; c < 256; ++c) {
+    const uint8_t* e = h + kGlyphTable + 4 * c;
+    kirjasin->kirjain[c].leveys = e[0];
+    kirjasin->kirjain[c].korkeus = e[1];
+    kirjasin->kirjain[c].pointer = uint16_t(e[2] | e[3] << 8);
+  }
+}
+
+int load(FONT* kirjasin, std::FILE* f) {
+  uint8_t header[kHeaderBytes] = {};
+  size_t got = std::fread(header, 1, kHeaderBytes, f);
+  // The old glyph data goes with the old header, so a record loaded twice does not leak.
+  release(kirjasin);
+  take_header(kirjasin, header);
+  if (got < size_t(kHeaderBytes) || std::memcmp(header, "FNT", 3) != 0) return -1;
+
+  int32_t size = kirjasin->datasize;
+  if (size < 0 || size > kMaxData) return -2;
+  uint8_t* data = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+  if (data == nullptr) return -2;
+  size_t count = uint16_t(size);
+  size_t taken = std::fread(data, 1, count, f);
+  if (taken < count) {
+    // Refused: the file ends before the glyph data it announces.
+    delete[] data;
+    return -2;
+  }
+  kirjasin->datapointer = data;
+  kirjasin->loaded = uint32_t(taken);
+
+  uint16_t sum = 0;  // wraps as the original's 16-bit sum did
+  for (auto& glyph : kirjasin->kirjain) {
+    glyph.pointer = sum;
+    sum = uint16_t(sum + glyph.leveys * glyph.korkeus);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int loadfont(FONT* kirjasin, const char* polku) {
+  std::FILE* f = machine::open_file(polku, "rb");
+  if (f == nullptr) return 0;
+  int result = load(kirjasin, f);
+  std::fclose(f);
+  return result;
+}
+
+void freefont(FONT* kirjasin) { release(kirjasin); }
+
+void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigned char color, unsigned where) {
+  const Character& glyph = kirjasin->kirjain[kirjain];
+  const uint8_t* data = kirjasin->datapointer;
+  if (data == nullptr) return;
+  int left = int16_t(x), top = int16_t(y);
+  for (int cx = 0; cx < glyph.leveys; ++cx)
+    for (int cy = 0; cy < glyph.korkeus; ++cy) {
+      // A glyph table that asks for more than the file held is drawn as far as the data goes.
+      uint32_t at = uint32_t(glyph.pointer) + uint32_t(cx * glyph.korkeus + cy);
+      if (at >= kirjasin->loaded) continue;
+      // Strict tests and no test of MinX or MinY, as the original had them.
+      if (data[at] != 0 && left + cx < MaxX && top + cy < MaxY) putpixel(left + cx, top + cy, color, where);
+    }
+}
+
+void putstr(const FONT* kirjasin, int x, int y, const char* txt, unsigned char color, unsigned where) {
+  int16_t at = int16_t(x);
+  mouseoff();
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != 0; ++c) {
+    viewchar(kirjasin, *c, at, y, color, where);
+    at = int16_t(at + kirjasin->kirjain[*c].leveys + kirjasin->vali);
+  }
+  mouseon();
+}
+
+int strwidth(const FONT* kirjasin, const char* txt) {
+  int width = 0;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != 0; ++c)
+    width += kirjasin->kirjain[*c].leveys + kirjasin->vali;
+  return width - 1;
+}

@@ -9,6 +9,7 @@ struct Character {
   uint16_t pointer;  // offset of the bitmap in the glyph data, column by column
 };
 
+// A record starts all zero (a static, or FONT f{}); loadfont and freefont own its data.
 struct FONT {
   char tunniste[4];      // "FNT" and one byte not examined
   char nimi[25];         // the font's name; not used
