@@ -1,0 +1,456 @@
+// What both machines share: start-up, memory, DAC, vectors, keyboard queue, mouse driver, files, console.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include "headless.h"
+#include "machine_core.h"
+
+namespace machine::detail {
+
+Core core;
+
+namespace {
+
+Backend* current_backend = nullptr;
+std::atomic<bool> stop_signal{false};
+
+extern "C" void on_stop_signal(int) { stop_signal.store(true); }
+
+// floor(a * b / c) and ceil(a * b / c) without overflow for the lifetimes we meet.
+uint64_t mul_div_floor(uint64_t a, uint64_t b, uint64_t c) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b / c);
+}
+uint64_t mul_div_ceil(uint64_t a, uint64_t b, uint64_t c) {
+  unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>((p + c - 1) / c);
+}
+
+constexpr uint64_t kTimerClockHz = 1193182;
+constexpr uint64_t kTickCycles = 65536;
+// 70.086 Hz as a ratio: 70086 retraces per 1000 s.
+constexpr uint64_t kRetracesPerKs = 70086;
+constexpr uint64_t kNsPerKs = 1'000'000'000'000ull;
+
+}  // namespace
+
+int64_t tick_time_ns(uint64_t k) {
+  return static_cast<int64_t>(mul_div_ceil(k * kTickCycles, kNsPerSecond, kTimerClockHz));
+}
+uint64_t ticks_due(int64_t t_ns) {
+  if (t_ns <= 0) return 0;
+  return mul_div_floor(static_cast<uint64_t>(t_ns), kTimerClockHz, kTickCycles * kNsPerSecond);
+}
+int64_t retrace_time_ns(uint64_t k) {
+  return static_cast<int64_t>(mul_div_ceil(k, kNsPerKs, kRetracesPerKs));
+}
+uint64_t retraces_due(int64_t t_ns) {
+  if (t_ns <= 0) return 0;
+  return mul_div_floor(static_cast<uint64_t>(t_ns), kRetracesPerKs, kNsPerKs);
+}
+int64_t next_retrace_ns(int64_t t_ns) { return retrace_time_ns(retraces_due(t_ns) + 1); }
+
+void set_backend(Backend* backend) { current_backend = backend; }
+Backend* backend() { return current_backend; }
+
+void default_palette(uint8_t out[768]) {
+  static const uint8_t kCga[16][3] = {
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static const uint8_t kGrey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+  // Nine rings of 24 hues: three brightnesses, each at three saturations.
+  static const uint8_t kLevels[9][5] = {
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  // Ring position -> level index of red, green, blue.
+  static const uint8_t kRing[24][3] = {
+      {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
+      {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
+      {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
+  std::memset(out, 0, 768);
+  for (int i = 0; i < 16; ++i) std::memcpy(out + 3 * i, kCga[i], 3);
+  for (int i = 0; i < 16; ++i) std::memset(out + 3 * (16 + i), kGrey[i], 3);
+  for (int ring = 0; ring < 9; ++ring) {
+    for (int h = 0; h < 24; ++h) {
+      uint8_t* e = out + 3 * (32 + ring * 24 + h);
+      for (int c = 0; c < 3; ++c) e[c] = kLevels[ring][kRing[h][c]];
+    }
+  }
+  // 248-255 stay black.
+}
+
+void reset_core(uint32_t seed) {
+  std::memset(core.screen, 0, sizeof core.screen);
+  default_palette(core.dac);
+  core.colour_mask = 0xFF;
+  core.graphics_mode = false;
+  ++core.dac_serial;
+  core.keyboard_handler = nullptr;
+  core.timer_handler = nullptr;
+  core.port = 0;
+  core.key_head = core.key_tail = 0;
+  core.delivering = false;
+  core.ticks_delivered = 0;
+  core.mouse = MouseDriver{};
+  core.closed = false;
+  core.close_thrown = false;
+  core.seed = seed;
+  core.seed_given = false;
+}
+
+void queue_key_byte(uint8_t byte) {
+  if (static_cast<uint8_t>(core.key_tail + 1) == core.key_head) return;
+  core.key_queue[core.key_tail++] = byte;
+}
+
+void deliver_keys() {
+  if (core.delivering) return;
+  core.delivering = true;
+  while (core.key_head != core.key_tail) {
+    core.port = core.key_queue[core.key_head++];
+    if (core.keyboard_handler) core.keyboard_handler();
+  }
+  core.delivering = false;
+}
+
+void deliver_ticks(int64_t t_ns) {
+  if (core.delivering) return;
+  uint64_t due = ticks_due(t_ns);
+  core.delivering = true;
+  while (core.ticks_delivered < due) {
+    ++core.ticks_delivered;
+    if (core.timer_handler) core.timer_handler();
+  }
+  core.delivering = false;
+}
+
+void request_close() { core.closed = true; }
+
+void throw_if_closed() {
+  if (core.closed && !core.close_thrown && !core.delivering) {
+    core.close_thrown = true;
+    throw WindowClosed{};
+  }
+}
+
+bool stop_signal_seen() { return stop_signal.load(std::memory_order_relaxed); }
+
+void install_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void mouse_place_pixels(int px, int py) {
+  MouseDriver& m = core.mouse;
+  m.x = std::clamp(px * 2, m.min_x, m.max_x);
+  m.y = std::clamp(py, m.min_y, m.max_y);
+}
+
+}  // namespace machine::detail
+
+namespace machine {
+
+using detail::core;
+
+namespace {
+
+detail::Backend& current() {
+  if (!detail::backend()) headless::start(1);
+  return *detail::backend();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string current_dir() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+// The current directory if it holds the font, otherwise the executable's.
+void enter_game_dir() {
+  if (file_exists("system.fnt")) return;
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return;
+  buf[n] = '\0';
+  std::string exe(buf);
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string dir = exe.substr(0, slash);
+  if (chdir(dir.empty() ? "/" : dir.c_str()) != 0) return;
+}
+
+bool parse_seed(const char* text, uint32_t* seed) {
+  if (!*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text, &end, 10);
+  if (*end || errno || v > 0xFFFFFFFFull || text[0] == '-' || text[0] == '+') return false;
+  *seed = static_cast<uint32_t>(v);
+  return true;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// DOS wildcards: * any run of characters, ? any one character; case does not matter.
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || ascii_lower(pattern[p]) == ascii_lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string unix_path(const char* dos_path) {
+  std::string path(dos_path ? dos_path : "");
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+}  // namespace
+
+bool start(int argc, char** argv, int* status) {
+  bool headless_mode = false;
+  bool has_script = false;
+  std::string script_path;
+  uint32_t seed = 0;
+  bool seed_given = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--headless") {
+      headless_mode = true;
+    } else if (arg == "--script" && i + 1 < argc) {
+      has_script = true;
+      script_path = argv[++i];
+    } else if (arg == "--seed" && i + 1 < argc) {
+      if (!parse_seed(argv[++i], &seed)) {
+        std::fprintf(stderr, "kvor: --seed needs a number 0-4294967295, not '%s'\n", argv[i]);
+        *status = 2;
+        return false;
+      }
+      seed_given = true;
+    } else {
+      std::fprintf(stderr, "kvor: unknown argument '%s' (usage: kvor [--headless --script FILE] [--seed N])\n",
+                   argv[i]);
+      *status = 2;
+      return false;
+    }
+  }
+  if (has_script && !headless_mode) {
+    std::fprintf(stderr, "kvor: --script needs --headless\n");
+    *status = 2;
+    return false;
+  }
+
+  std::string start_dir = current_dir();
+  if (headless_mode) {
+    // Deterministic: without --seed the headless machine draws from seed 1.
+    std::string error;
+    if (!detail::start_headless_with_script(script_path, has_script, seed_given ? seed : 1, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      *status = 2;
+      return false;
+    }
+  } else {
+    std::string error;
+    detail::Backend* sdl = detail::open_sdl_machine(&error);
+    if (!sdl) {
+      std::fprintf(stderr, "kvor: %s\n", error.c_str());
+      *status = 1;
+      return false;
+    }
+    if (!seed_given) seed = static_cast<uint32_t>(std::time(nullptr));
+    detail::reset_core(seed);
+    detail::set_backend(sdl);
+  }
+  core.seed_given = seed_given;
+  core.start_dir = start_dir;
+  detail::install_stop_signals();
+  enter_game_dir();
+  *status = 0;
+  return true;
+}
+
+void stop() {
+  if (detail::backend()) detail::backend()->stop();
+}
+
+uint8_t* screen_memory() {
+  current();
+  return core.screen;
+}
+
+void set_graphics_mode() {
+  current();
+  std::memset(core.screen, 0, sizeof core.screen);
+  detail::default_palette(core.dac);
+  core.colour_mask = 0xFF;
+  core.graphics_mode = true;
+  ++core.dac_serial;
+  current().mode_changed();
+}
+
+void set_text_mode() {
+  current();
+  core.graphics_mode = false;
+  current().mode_changed();
+}
+
+void set_palette_entry(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  current();
+  uint8_t* e = core.dac + 3 * index;
+  e[0] = r & 63;
+  e[1] = g & 63;
+  e[2] = b & 63;
+  ++core.dac_serial;
+}
+
+void get_palette_entry(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b) {
+  current();
+  const uint8_t* e = core.dac + 3 * index;
+  *r = e[0];
+  *g = e[1];
+  *b = e[2];
+}
+
+void set_colour_mask(uint8_t mask) {
+  current();
+  core.colour_mask = mask;
+  ++core.dac_serial;
+}
+
+void wait_retrace() { current().wait_retrace(); }
+void delay_ms(int ms) { current().delay_ms(ms); }
+void poll() { current().poll(); }
+
+InterruptHandler get_vector(int vector) {
+  current();
+  if (vector == kKeyboardVector) return core.keyboard_handler;
+  if (vector == kTimerVector) return core.timer_handler;
+  return nullptr;
+}
+
+void set_vector(int vector, InterruptHandler handler) {
+  current();
+  if (vector == kKeyboardVector) core.keyboard_handler = handler;
+  if (vector == kTimerVector) core.timer_handler = handler;
+}
+
+uint8_t keyboard_port() { return core.port; }
+
+void mouse_reset() {
+  current();
+  int buttons = core.mouse.buttons;
+  core.mouse = detail::MouseDriver{};
+  core.mouse.buttons = buttons;  // the buttons are the hand's, not the driver's
+}
+
+void mouse_show() {
+  current();
+  if (core.mouse.level < 0) ++core.mouse.level;
+}
+
+void mouse_hide() {
+  current();
+  --core.mouse.level;
+}
+
+int mouse_level() {
+  current();
+  return core.mouse.level;
+}
+
+void mouse_state(int* x, int* y, int* buttons) {
+  current();
+  *x = core.mouse.x;
+  *y = core.mouse.y;
+  *buttons = core.mouse.buttons;
+}
+
+void mouse_range_x(int min_x, int max_x) {
+  current();
+  if (min_x > max_x) std::swap(min_x, max_x);
+  core.mouse.min_x = std::clamp(min_x, 0, 639);
+  core.mouse.max_x = std::clamp(max_x, 0, 639);
+  core.mouse.x = std::clamp(core.mouse.x, core.mouse.min_x, core.mouse.max_x);
+}
+
+void mouse_range_y(int min_y, int max_y) {
+  current();
+  if (min_y > max_y) std::swap(min_y, max_y);
+  core.mouse.min_y = std::clamp(min_y, 0, 199);
+  core.mouse.max_y = std::clamp(max_y, 0, 199);
+  core.mouse.y = std::clamp(core.mouse.y, core.mouse.min_y, core.mouse.max_y);
+}
+
+std::FILE* open_file(const char* dos_path, const char* mode) {
+  return std::fopen(unix_path(dos_path).c_str(), mode);
+}
+
+std::vector<std::string> find_files(const char* dos_pattern) {
+  std::string path = unix_path(dos_pattern);
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (dir.empty()) dir = "/";
+  std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* entry = readdir(d)) {
+    std::string_view name = entry->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (!wildcard_match(pattern, name)) continue;
+    if (!file_exists(dir + "/" + std::string(name))) continue;
+    names.emplace_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      char ca = ascii_lower(a[i]), cb = ascii_lower(b[i]);
+      if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+  });
+  return names;
+}
+
+void console_write(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+uint32_t random_seed() { return core.seed; }
+
+}  // namespace machine

@@ -1,0 +1,107 @@
+// The state both machines share (memory, DAC, vectors, keyboard queue, mouse driver) and the seam to each.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "machine.h"
+
+namespace machine::detail {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+
+// The timer tick: 65536 cycles of the 1193182 Hz timer clock. Tick k (k >= 1) falls at
+// the first nanosecond at or after k * 65536 / 1193182 s.
+int64_t tick_time_ns(uint64_t k);
+uint64_t ticks_due(int64_t t_ns);  // how many ticks fall at or before t_ns
+
+// The vertical retrace of the 320 x 200 mode, 70.086 Hz; boundary k as for the ticks.
+int64_t retrace_time_ns(uint64_t k);
+uint64_t retraces_due(int64_t t_ns);
+// The first retrace boundary strictly after t_ns.
+int64_t next_retrace_ns(int64_t t_ns);
+
+struct MouseDriver {
+  int level = -1;  // the pointer is drawn only at 0
+  int x = 320;     // driver units, two per screen column
+  int y = 100;
+  int buttons = 0;
+  int min_x = 0, max_x = 639;
+  int min_y = 0, max_y = 199;
+};
+
+struct Core {
+  uint8_t screen[kSurfaceBytes];
+  uint8_t dac[768];  // 6-bit components
+  uint8_t colour_mask = 0xFF;
+  bool graphics_mode = false;
+  uint32_t dac_serial = 0;  // bumped whenever the DAC or the mask changes
+
+  InterruptHandler keyboard_handler = nullptr;
+  InterruptHandler timer_handler = nullptr;
+  uint8_t port = 0;
+  uint8_t key_queue[256];
+  uint8_t key_head = 0, key_tail = 0;  // wrap with the queue
+  bool delivering = false;
+
+  uint64_t ticks_delivered = 0;
+  MouseDriver mouse;
+
+  bool closed = false;
+  bool close_thrown = false;
+
+  uint32_t seed = 1;
+  bool seed_given = false;
+  std::string start_dir;  // where the program was started, for relative shot paths
+};
+
+extern Core core;
+
+// What differs between the window and the headless machine.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void poll() = 0;
+  virtual void delay_ms(int ms) = 0;
+  virtual void wait_retrace() = 0;
+  virtual void mode_changed() {}
+  virtual void stop() {}
+};
+
+// Makes `backend` the current machine; it is not owned. Null leaves no machine.
+void set_backend(Backend* backend);
+Backend* backend();
+
+// Clears memory, DAC (BIOS default palette), vectors, queue, ticks, mouse and close flags.
+void reset_core(uint32_t seed);
+
+// Keyboard bytes wait here until the next delivery; a full queue drops the newest.
+void queue_key_byte(uint8_t byte);
+// One keyboard handler call per queued byte, the port holding that byte meanwhile.
+void deliver_keys();
+// Timer handler calls for every tick up to t_ns not yet delivered.
+void deliver_ticks(int64_t t_ns);
+
+// The window is closed: the next poll, delay or retrace wait throws WindowClosed, once.
+void request_close();
+void throw_if_closed();
+
+// Ctrl-C or SIGTERM arrived since the handlers were installed.
+bool stop_signal_seen();
+void install_stop_signals();
+
+// The driver position from a pointer in screen pixels, confined to the driver's range.
+void mouse_place_pixels(int px, int py);
+
+// The BIOS palette of mode 13h, 6-bit components.
+void default_palette(uint8_t out[768]);
+
+// The SDL machine, or null with *error set when no display can be opened.
+Backend* open_sdl_machine(std::string* error);
+
+// Starts the headless machine with a script file; false with *error on a bad script.
+bool start_headless_with_script(const std::string& path, bool has_script, uint32_t seed,
+                                std::string* error);
+
+}  // namespace machine::detail
