@@ -14,6 +14,9 @@ int savecfg();  // 1 written, 0 failed (the previous file stays whole)
 // ---- Rounds ---------------------------------------------------------------------
 void uusipeli();  // round setup
 void peli();      // the game frame loop
+// One battle frame into the frame buffer: background, controls, mines, tanks,
+// projectiles, bushes, hits, the explosion and the status line. Called by peli.
+void battle_frame();
 void testhits();
 void drawstat();  // round results
 void info();      // map information (F3)
