@@ -84,7 +84,8 @@ void line(int left, int top, int right, int bottom, int colour, unsigned where) 
   int x = x1, y = y1, flag = 0;
   if (dx >= dy) {
     while (x <= x2) {
-      if (flag >= dx) {
+      // dx > 0: a line of one point draws that point, not the one below it.
+      if (flag >= dx && dx > 0) {
         flag -= dx;
         y += y_sign;
       }
