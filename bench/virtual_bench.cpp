@@ -42,8 +42,12 @@ BENCHMARK(BM_movetausta_copy);
 
 // The same size with a plain memcpy, the yardstick for the two above.
 void BM_plain_memcpy(benchmark::State& state) {
+  uint8_t* to = plain_to;
+  const uint8_t* from = plain_from;
   for (auto _ : state) {
-    std::memcpy(plain_to, plain_from, 64000);
+    benchmark::DoNotOptimize(to);
+    benchmark::DoNotOptimize(from);
+    std::memcpy(to, from, 64000);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 64000);
