@@ -20,8 +20,8 @@ struct Glyph {
 };
 
 // A font file: the header with the given glyph table, then `data` as glyph data.
-std::string font_file(int32_t datasize, uint8_t vali, const std::vector<Glyph>& glyphs, const std::string& data,
-                      const char* tunniste = "FNT") {
+std::string font_file(int32_t datasize, uint8_t vali, const std::vector<Glyph>& glyphs,
+                      const std::string& data, const char* tunniste = "FNT") {
   std::string f(1062, '\0');
   std::memcpy(&f[0], tunniste, 3);
   f[3] = 'x';
@@ -196,8 +196,8 @@ TEST_F(FontTest, PutstrAdvancesByWidthAndValiAndStrwidthMeasuresIt) {
   // '|' is 1 x 2 ink; ' ' is 0 wide; 'w' 5 x 1.
   ASSERT_EQ(load(font_file(7, 1, {{'|', 1, 2}, {' ', 0, 4}, {'w', 5, 1}}, std::string(7, '\1'))), 1);
   putstr(&font, 10, 0, "|  |w|", 3, seg);
-  std::set<std::pair<int, int>> want = {{10, 0}, {10, 1}, {14, 0}, {14, 1}, {16, 0}, {17, 0}, {18, 0},
-                                        {19, 0}, {20, 0}, {22, 0}, {22, 1}};
+  std::set<std::pair<int, int>> want = {{10, 0}, {10, 1}, {14, 0}, {14, 1}, {16, 0}, {17, 0},
+                                        {18, 0}, {19, 0}, {20, 0}, {22, 0}, {22, 1}};
   EXPECT_EQ(inked(), want);
 
   struct Case {

@@ -69,9 +69,12 @@ TEST_F(GraphicsTest, SurfaceHandles) {
 }
 
 TEST_F(GraphicsTest, LineSteppingTruncatesTheMinorAxis) {
-  const Pixels shallow = points({{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 2}, {7, 2}, {8, 2}, {9, 3}});
-  const Pixels steep = points({{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}, {3, 9}});
-  const Pixels falling = points({{0, 3}, {1, 3}, {2, 3}, {3, 2}, {4, 2}, {5, 2}, {6, 1}, {7, 1}, {8, 1}, {9, 0}});
+  const Pixels shallow =
+      points({{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 2}, {7, 2}, {8, 2}, {9, 3}});
+  const Pixels steep =
+      points({{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}, {3, 9}});
+  const Pixels falling =
+      points({{0, 3}, {1, 3}, {2, 3}, {3, 2}, {4, 2}, {5, 2}, {6, 1}, {7, 1}, {8, 1}, {9, 0}});
   struct Case {
     int left, top, right, bottom;
     Pixels expected;
@@ -121,7 +124,8 @@ TEST_F(GraphicsTest, RectIncludesBothCorners) {
 
   std::memset(canvas, 0, sizeof canvas);
   rect(4, 3, 1, 1, 3, seg);
-  EXPECT_EQ(inked(), points({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}));
+  EXPECT_EQ(inked(),
+            points({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}));
 }
 
 TEST_F(GraphicsTest, PutpixelWrapsItsOffsetInsideTheSurface) {
@@ -132,7 +136,7 @@ TEST_F(GraphicsTest, PutpixelWrapsItsOffsetInsideTheSurface) {
       {0, 0, 0},
       {319, 199, 63999},
       {0, 204, 65280},
-      {0, 205, 64},      // (205 * 320) mod 65536
+      {0, 205, 64},  // (205 * 320) mod 65536
       {-1, 0, 65535},
       {0, -1, 65216},
       {100000, 0, 34464},
@@ -247,7 +251,14 @@ TEST_F(GraphicsTest, PutclipDrawsOnlyInsideTheWindowEachPixelWithItsOwnByte) {
     int x1, y1;
     std::vector<std::pair<std::pair<int, int>, int>> expected;  // pixel, block index
   } cases[] = {
-      {318, 197, {{{318, 197}, 0}, {{319, 197}, 1}, {{318, 198}, 4}, {{319, 198}, 5}, {{318, 199}, 8}, {{319, 199}, 9}}},
+      {318,
+       197,
+       {{{318, 197}, 0},
+        {{319, 197}, 1},
+        {{318, 198}, 4},
+        {{319, 198}, 5},
+        {{318, 199}, 8},
+        {{319, 199}, 9}}},
       {-2, -3, {{{0, 0}, 14}, {{1, 0}, 15}}},
   };
   for (const Case& c : cases) {

@@ -133,12 +133,10 @@ TEST_F(FileTest, LoadrawReadsFromTheOffsetAsFarAsTheFileGoes) {
     long offset, koko;
     int first, count;  // the bytes of the file that land at kohde[0 ...]
   } cases[] = {
-      {"gfx\\pic.gfx", 0, 400, 0, 400},
-      {"gfx\\pic.gfx", 600, 400, 600, 400},
-      {"gfx\\pic.gfx", 900, 400, 900, 100},  // short: the rest keeps its contents
+      {"gfx\\pic.gfx", 0, 400, 0, 400},         {"gfx\\pic.gfx", 600, 400, 600, 400},
+      {"gfx\\pic.gfx", 900, 400, 900, 100},      // short: the rest keeps its contents
       {"gfx\\pic.gfx", 10, 65536 + 20, 10, 20},  // the count is a 16-bit word
-      {"gfx\\pic.gfx", 2000, 10, 0, 0},
-      {"gfx\\none.gfx", 0, 400, 0, 0},
+      {"gfx\\pic.gfx", 2000, 10, 0, 0},         {"gfx\\none.gfx", 0, 400, 0, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> kohde(500, 0xEE);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kHeaderBytes = 1062;
-constexpr int kGlyphTable = 38;  // offset of kirjain[0] in the file
+constexpr int kGlyphTable = 38;      // offset of kirjain[0] in the file
 constexpr int32_t kMaxData = 65535;  // glyph offsets are 16-bit
 
 int32_t read_i32(const uint8_t* p) {
@@ -82,7 +82,8 @@ int loadfont(FONT* kirjasin, const char* polku) {
 
 void freefont(FONT* kirjasin) { release(kirjasin); }
 
-void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigned char color, unsigned where) {
+void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigned char color,
+              unsigned where) {
   const Character& glyph = kirjasin->kirjain[kirjain];
   const uint8_t* data = kirjasin->datapointer;
   if (data == nullptr) return;

@@ -62,7 +62,9 @@ void draw(unsigned source) {
 
 void waitretrace() { machine::wait_retrace(); }
 
-void cls(unsigned char col, unsigned where) { std::memset(surface_memory(uint16_t(where)), col, kShownBytes); }
+void cls(unsigned char col, unsigned where) {
+  std::memset(surface_memory(uint16_t(where)), col, kShownBytes);
+}
 
 void putpixel(int X, int Y, unsigned char Col, unsigned where) {
   surface_memory(uint16_t(where))[offset_of(X, Y)] = Col;

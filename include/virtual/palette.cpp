@@ -66,7 +66,7 @@ void loadraw(const char* polku, unsigned char* kohde, long offset, long koko) {
   if (f == nullptr) return;
   // An offset the file cannot seek to reads nothing rather than the wrong bytes.
   if (std::fseek(f, offset, SEEK_SET) == 0) {
-    size_t count = uint16_t(koko);  // the count was a 16-bit word
+    size_t count = uint16_t(koko);                // the count was a 16-bit word
     size_t got = std::fread(kohde, 1, count, f);  // a short file fills only as far as it goes
     (void)got;
   }
