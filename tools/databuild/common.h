@@ -45,11 +45,31 @@ std::string read_source(const Paths& paths, const std::string& relative);
 void write_output(const Paths& paths, const std::string& relative, const std::vector<uint8_t>& bytes);
 void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes);
 
+// The system font as the builders draw with it: read from data/font/system.txt.
+struct Glyph {
+  int width = 0;               // 0 for codes the font has no glyph for
+  std::vector<uint8_t> ink;    // height rows of width bytes, top row first; 1 is ink
+};
+struct BitmapFont {
+  std::string name;
+  int height = 0;
+  Glyph glyph[256];
+  // Columns from the first through the last ink column the text can reach, with
+  // `spacing` empty columns after every glyph: strwidth of the game with vali = spacing.
+  int width(const std::string& text, int spacing = 1) const;
+};
+// Parses the font source; throws std::runtime_error with the line number on a fault.
+BitmapFont read_font(const Paths& paths);
+
 // The builders, each writing its own files.
 void build_font(const Paths& paths);    // system.fnt
 void build_ui(const Paths& paths);      // logo.pal, menu.pal, gfx/logomenu.gfx, gfx/asetuks.gfx
 // kvor.pal, gfx/tausta.gfx, gfx/objektit.gfx, gfx/tankki.gfx, gfx/tykki.gfx, and gfx/asettank.gfx
 // in the colours of the menu.pal that build_ui has written before it.
 void build_battle(const Paths& paths);
+
+// PNG pictures into `dir` of the interface data built in paths.output, composed as the
+// game shows them (title, menu, about, the settings screens, the font).
+void write_previews(const Paths& paths, const std::string& dir);
 
 }  // namespace data
