@@ -208,8 +208,10 @@ Canvas title_canvas(const BitmapFont& font) {
       float a = logo.at(x, y);
       if (a <= 0) continue;
       float v = (float(y) - ly) / (10 * unit);
-      Rgb metal = v < 0.5f ? mix(rgb8(250, 252, 255), rgb8(96, 128, 200), v / 0.5f)
-                           : mix(rgb8(120, 52, 8), rgb8(255, 216, 96), std::min((v - 0.5f) / 0.5f, 1.f));
+      Rgb metal = v < 0.3f    ? mix(rgb8(255, 255, 255), rgb8(168, 196, 240), v / 0.3f)
+                  : v < 0.52f ? mix(rgb8(168, 196, 240), rgb8(48, 64, 148), (v - 0.3f) / 0.22f)
+                  : v < 0.75f ? mix(rgb8(72, 28, 4), rgb8(224, 136, 24), (v - 0.52f) / 0.23f)
+                              : mix(rgb8(224, 136, 24), rgb8(255, 240, 168), std::min((v - 0.75f) / 0.25f, 1.f));
       float e = emboss(soft, x, y);
       metal = e > 0 ? mix(metal, rgb8(255, 255, 255), std::min(e * 1.6f, 1.f))
                     : mix(metal, rgb8(20, 10, 30), std::min(-e * 1.4f, 1.f));
@@ -220,7 +222,7 @@ Canvas title_canvas(const BitmapFont& font) {
   auto write = [&](const std::string& text, int y, int sc, Rgb ink, Rgb edge) {
     Mask m(320, 200);
     draw_text(m, font, (320 - text_width(font, text, sc)) / 2, y, text, sc);
-    Mask outline = grow(m, 1);
+    Mask outline = sc == 1 ? shifted(m, 1, 1) : grow(m, 1);  // small text only casts a shadow
     for (int yy = 0; yy < 200; ++yy)
       for (int xx = 0; xx < 320; ++xx) {
         c.blend(xx, yy, edge, outline.at(xx, yy));
@@ -228,7 +230,7 @@ Canvas title_canvas(const BitmapFont& font) {
         c.blend(xx, yy, mix(ink, scale(ink, 0.7f), t), m.at(xx, yy));
       }
   };
-  write("Tankkitaistelu kahdelle tai kolmelle pelaajalle", 96, 1, rgb8(252, 220, 160), rgb8(20, 8, 24));
+  write("Tankkitaistelu kahdelle tai kolmelle pelaajalle", 153, 1, rgb8(252, 220, 160), rgb8(20, 8, 24));
   write("Paina v\x84lily\x94nti\x84", 168, 2, rgb8(255, 232, 120), rgb8(24, 10, 20));
   return c;
 }
