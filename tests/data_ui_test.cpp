@@ -140,8 +140,14 @@ TEST_F(DataUi, TextsFitWhereTheGameDrawsThem) {
     const char* text;
     int x1, x2;
   } buttons[] = {
-      {"Pelaaja 1", 100, 140}, {"Pelaaja 2", 142, 182}, {"Pelaaja 3", 184, 223},
-      {"Lis\x84" "asetukset", 169, 223}, {"Poistu", 183, 223}, {"OK", 140, 180},
+      {"Pelaaja 1", 100, 140},
+      {"Pelaaja 2", 142, 182},
+      {"Pelaaja 3", 184, 223},
+      {"Lis\x84"
+       "asetukset",
+       169, 223},
+      {"Poistu", 183, 223},
+      {"OK", 140, 180},
   };
   for (const ButtonCase& b : buttons) expect_fits_button(font_, b.text, b.x1, b.x2);
 }
@@ -149,12 +155,15 @@ TEST_F(DataUi, TextsFitWhereTheGameDrawsThem) {
 TEST_F(DataUi, EveryKeyNameFitsItsButton) {
   ASSERT_EQ(result_, 1);
   const char* names[] = {
-      "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "+", "`", "BkSpace", "Tab", "q", "w", "e", "r",
-      "t", "y", "u", "i", "o", "p", "\x86", "^", "Enter", "Ctrl", "a", "s", "d", "f", "g", "h", "j", "k",
-      "l", "\x94", "\x84", "\xAB", "VShift", "*", "z", "x", "c", "v", "b", "n", "m", ";", ":", "-",
-      "OShift", "Alt", " ", "CapsLock", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
-      "NumLock", "ScrlLock", "Home", "Yl\x94s", "PgUp", "Vasen", "Oikea", "End", "Alas", "PgDn", "Ins",
-      "Del", ">", "F11", "F12", "TYHJ\x8E", "Valitse"};
+      "1",      "2",        "3",       "4",   "5",    "6",        "7",       "8",        "9",    "0",
+      "+",      "`",        "BkSpace", "Tab", "q",    "w",        "e",       "r",        "t",    "y",
+      "u",      "i",        "o",       "p",   "\x86", "^",        "Enter",   "Ctrl",     "a",    "s",
+      "d",      "f",        "g",       "h",   "j",    "k",        "l",       "\x94",     "\x84", "\xAB",
+      "VShift", "*",        "z",       "x",   "c",    "v",        "b",       "n",        "m",    ";",
+      ":",      "-",        "OShift",  "Alt", " ",    "CapsLock", "F1",      "F2",       "F3",   "F4",
+      "F5",     "F6",       "F7",      "F8",  "F9",   "F10",      "NumLock", "ScrlLock", "Home", "Yl\x94s",
+      "PgUp",   "Vasen",    "Oikea",   "End", "Alas", "PgDn",     "Ins",     "Del",      ">",    "F11",
+      "F12",    "TYHJ\x8E", "Valitse"};
   for (const char* name : names) {
     expect_fits_button(font_, name, 145, 175);  // Bup, the same width as the other five
     expect_fits_button(font_, name, 110, 140);

@@ -47,8 +47,8 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes);
 
 // The system font as the builders draw with it: read from data/font/system.txt.
 struct Glyph {
-  int width = 0;               // 0 for codes the font has no glyph for
-  std::vector<uint8_t> ink;    // height rows of width bytes, top row first; 1 is ink
+  int width = 0;             // 0 for codes the font has no glyph for
+  std::vector<uint8_t> ink;  // height rows of width bytes, top row first; 1 is ink
 };
 struct BitmapFont {
   std::string name;

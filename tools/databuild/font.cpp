@@ -105,7 +105,7 @@ void build_font(const Paths& paths) {
   std::memcpy(name, font.name.data(), font.name.size());
   for (char ch : name) out.push_back(uint8_t(ch));
   put32(out, int32_t(glyphs.size()));
-  put32(out, 0);   // datapointer, replaced when loaded
+  put32(out, 0);     // datapointer, replaced when loaded
   out.push_back(1);  // vali; the game sets 1 itself as well
   int pointer = 0;
   for (const Glyph& glyph : font.glyph) {

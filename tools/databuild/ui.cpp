@@ -16,16 +16,16 @@ struct Role {
   int r, g, b;
 };
 const Role kMenuRoles[] = {
-    {0, 0, 0, 0},         // black
-    {7, 168, 168, 168},   // toolkit default face ("Valitse" while a key is awaited)
-    {8, 88, 88, 88},      // toolkit default shadow
-    {15, 28, 32, 44},     // widget shadow, text on value fields
-    {27, 236, 228, 188},  // value fields
-    {61, 100, 108, 124},  // face, shaded (panel's inner bevel)
-    {62, 136, 144, 160},  // widget face, about box
-    {63, 176, 184, 200},  // face, lit (panel's inner bevel)
-    {145, 232, 236, 244}, // highlight, version text
-    {169, 12, 16, 40},    // labels, credits
+    {0, 0, 0, 0},          // black
+    {7, 168, 168, 168},    // toolkit default face ("Valitse" while a key is awaited)
+    {8, 88, 88, 88},       // toolkit default shadow
+    {15, 28, 32, 44},      // widget shadow, text on value fields
+    {27, 236, 228, 188},   // value fields
+    {61, 100, 108, 124},   // face, shaded (panel's inner bevel)
+    {62, 136, 144, 160},   // widget face, about box
+    {63, 176, 184, 200},   // face, lit (panel's inner bevel)
+    {145, 232, 236, 244},  // highlight, version text
+    {169, 12, 16, 40},     // labels, credits
 };
 
 // The other entries of menu.pal, in order of index, as ramps through their stops.
@@ -34,13 +34,13 @@ struct Ramp {
   std::vector<Rgb> stops;
 };
 const Ramp kMenuRamps[] = {
-    {28, {rgb8(8, 8, 8), rgb8(252, 252, 252)}},                                           // greys
+    {28, {rgb8(8, 8, 8), rgb8(252, 252, 252)}},                                            // greys
     {24, {rgb8(16, 20, 28), rgb8(64, 72, 88), rgb8(136, 144, 160), rgb8(224, 232, 244)}},  // steel
     {24, {rgb8(0, 0, 36), rgb8(16, 40, 140), rgb8(60, 112, 232), rgb8(188, 212, 252)}},    // blues
     {24, {rgb8(36, 0, 0), rgb8(148, 12, 8), rgb8(232, 44, 24), rgb8(252, 168, 148)}},      // reds
     {20, {rgb8(56, 20, 0), rgb8(200, 88, 8), rgb8(252, 160, 40), rgb8(252, 224, 168)}},    // oranges
     {24, {rgb8(44, 32, 0), rgb8(160, 112, 16), rgb8(240, 200, 40), rgb8(252, 248, 204)}},  // golds
-    {32, {rgb8(8, 16, 4), rgb8(36, 56, 20), rgb8(92, 116, 44), rgb8(184, 204, 124)}},     // olive greens
+    {32, {rgb8(8, 16, 4), rgb8(36, 56, 20), rgb8(92, 116, 44), rgb8(184, 204, 124)}},      // olive greens
     {24, {rgb8(24, 12, 4), rgb8(96, 60, 28), rgb8(168, 120, 72), rgb8(232, 204, 164)}},    // browns
     {16, {rgb8(0, 24, 32), rgb8(20, 120, 140), rgb8(128, 224, 232)}},                      // cyans
     {12, {rgb8(24, 8, 32), rgb8(96, 40, 120), rgb8(188, 140, 212)}},                       // purples
@@ -92,15 +92,25 @@ std::vector<std::vector<Contour>> logo_letters(float x0, float y0, float unit) {
     std::vector<Contour> shape;
   };
   const Letter letters[] = {
-      {10.4f, {{{0, 0}, {3, 0}, {3, 10}, {0, 10}},
-               {{3, 3.6f}, {6.8f, 0}, {10.4f, 0}, {5.6f, 5}, {10.4f, 10}, {6.8f, 10}, {3, 6.4f}}}},
+      {10.4f,
+       {{{0, 0}, {3, 0}, {3, 10}, {0, 10}},
+        {{3, 3.6f}, {6.8f, 0}, {10.4f, 0}, {5.6f, 5}, {10.4f, 10}, {6.8f, 10}, {3, 6.4f}}}},
       {11, {{{0, 0}, {3.4f, 0}, {5.5f, 6.3f}, {7.6f, 0}, {11, 0}, {7.2f, 10}, {3.8f, 10}}}},
       {10.6f,
        {{{2.6f, 0}, {8, 0}, {10.6f, 2.6f}, {10.6f, 7.4f}, {8, 10}, {2.6f, 10}, {0, 7.4f}, {0, 2.6f}},
         {{4.2f, 3}, {6.4f, 3}, {7.4f, 4}, {7.4f, 6}, {6.4f, 7}, {4.2f, 7}, {3.2f, 6}, {3.2f, 4}}}},
       {10.8f,
-       {{{0, 0}, {8, 0}, {10.4f, 2.2f}, {10.4f, 4.4f}, {8.6f, 5.9f}, {10.8f, 10}, {7.2f, 10},
-         {5.3f, 6.4f}, {3.2f, 6.4f}, {3.2f, 10}, {0, 10}},
+       {{{0, 0},
+         {8, 0},
+         {10.4f, 2.2f},
+         {10.4f, 4.4f},
+         {8.6f, 5.9f},
+         {10.8f, 10},
+         {7.2f, 10},
+         {5.3f, 6.4f},
+         {3.2f, 6.4f},
+         {3.2f, 10},
+         {0, 10}},
         {{3.2f, 2.6f}, {6.6f, 2.6f}, {7.2f, 3.2f}, {7.2f, 3.6f}, {6.6f, 4.2f}, {3.2f, 4.2f}}}},
   };
   std::vector<std::vector<Contour>> out;
@@ -131,15 +141,14 @@ float emboss(const Mask& soft, int x, int y) { return soft.at(x - 1, y - 1) - so
 
 // ---- shapes of the title's landscape
 
-
 // A tank's side view standing on (x, ground), its cannon towards `facing` (+1 right, -1 left).
 std::vector<Contour> tank_side(float x, float ground, float s, int facing) {
   auto at = [&](float dx, float dy) { return Point{x + dx * s * float(facing), ground - dy * s}; };
   std::vector<Contour> parts;
   parts.push_back({at(-13, 0), at(13, 0), at(16, 3), at(14, 6), at(-14, 6), at(-16, 3)});  // tracks
-  parts.push_back({at(-12, 6), at(13, 6), at(11, 9), at(-12, 9)});                        // hull
-  parts.push_back({at(-7, 9), at(5, 9), at(3, 13), at(-5, 13)});                          // turret
-  parts.push_back({at(4, 10.2f), at(21, 12.6f), at(21, 13.8f), at(4, 12.2f)});            // cannon
+  parts.push_back({at(-12, 6), at(13, 6), at(11, 9), at(-12, 9)});                         // hull
+  parts.push_back({at(-7, 9), at(5, 9), at(3, 13), at(-5, 13)});                           // turret
+  parts.push_back({at(4, 10.2f), at(21, 12.6f), at(21, 13.8f), at(4, 12.2f)});             // cannon
   for (Contour& c : parts)
     if (facing < 0) std::reverse(c.begin(), c.end());
   return parts;
@@ -210,8 +219,9 @@ Canvas title_canvas(const BitmapFont& font) {
       float v = (float(y) - ly) / (10 * unit);
       Rgb metal = v < 0.3f    ? mix(rgb8(255, 255, 255), rgb8(168, 196, 240), v / 0.3f)
                   : v < 0.52f ? mix(rgb8(168, 196, 240), rgb8(48, 64, 148), (v - 0.3f) / 0.22f)
-                  : v < 0.75f ? mix(rgb8(72, 28, 4), rgb8(224, 136, 24), (v - 0.52f) / 0.23f)
-                              : mix(rgb8(224, 136, 24), rgb8(255, 240, 168), std::min((v - 0.75f) / 0.25f, 1.f));
+                  : v < 0.75f
+                      ? mix(rgb8(72, 28, 4), rgb8(224, 136, 24), (v - 0.52f) / 0.23f)
+                      : mix(rgb8(224, 136, 24), rgb8(255, 240, 168), std::min((v - 0.75f) / 0.25f, 1.f));
       float e = emboss(soft, x, y);
       metal = e > 0 ? mix(metal, rgb8(255, 255, 255), std::min(e * 1.6f, 1.f))
                     : mix(metal, rgb8(20, 10, 30), std::min(-e * 1.4f, 1.f));
@@ -252,7 +262,8 @@ const Plate kMenuPlates[] = {
 void draw_plate(Canvas& c, const BitmapFont& font, const Plate& p) {
   for (int y = p.y1 - 1; y <= p.y2 + 5; ++y)  // a soft shadow below and to the right
     for (int x = p.x1 - 1; x <= p.x2 + 5; ++x) {
-      float dx = std::min(float(x - p.x1 + 1), float(p.x2 + 5 - x)), dy = std::min(float(y - p.y1 + 1), float(p.y2 + 5 - y));
+      float dx = std::min(float(x - p.x1 + 1), float(p.x2 + 5 - x)),
+            dy = std::min(float(y - p.y1 + 1), float(p.y2 + 5 - y));
       c.blend(x, y, rgb8(0, 0, 0), std::clamp(std::min(dx, dy) / 3.f, 0.f, 1.f) * 0.6f);
     }
   for (int y = p.y1 - 1; y <= p.y2 + 1; ++y)

@@ -83,7 +83,8 @@ struct Font {
 };
 
 Font parse_fnt(const std::vector<uint8_t>& f) {
-  if (f.size() < 1062 || std::memcmp(f.data(), "FNT", 3) != 0) throw std::runtime_error("system.fnt is not a font");
+  if (f.size() < 1062 || std::memcmp(f.data(), "FNT", 3) != 0)
+    throw std::runtime_error("system.fnt is not a font");
   Font font;
   font.data.assign(f.begin() + 1062, f.end());
   uint32_t sum = 0;
@@ -105,8 +106,7 @@ struct Screen {
   }
   void line(int x1, int y1, int x2, int y2, int c) {
     int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
-    for (int i = 0; i <= n; ++i)
-      put(x1 + (n ? (x2 - x1) * i / n : 0), y1 + (n ? (y2 - y1) * i / n : 0), c);
+    for (int i = 0; i <= n; ++i) put(x1 + (n ? (x2 - x1) * i / n : 0), y1 + (n ? (y2 - y1) * i / n : 0), c);
   }
   void fill(int x1, int y1, int x2, int y2, int c) {
     for (int y = y1; y < y2; ++y)
@@ -217,7 +217,9 @@ void write_previews(const Paths& paths, const std::string& dir) {
   s.picture(90, 12, 175, 140, panel.data());
   Screen panel_only = s;
   s.button(183, 167, 223, 177, "Poistu");
-  s.button(169, 143, 223, 153, "Lis\x84" "asetukset");
+  s.button(169, 143, 223, 153,
+           "Lis\x84"
+           "asetukset");
   s.frame(97, 22, 223, 62, "Pelitapa");
   s.check(100, 30, "Loputon", false);
   s.check(100, 40, "M\x84\x84r\x84tty kierrosm\x84\x84r\x84", true);
@@ -289,7 +291,10 @@ void write_previews(const Paths& paths, const std::string& dir) {
     sheet.text(8 + (c % 32) * 9, 8 + (c / 32 - 1) * 12, t, 169);
   }
   sheet.text(8, 100, "Osumaprosentti: 37.5%  Kierroksen 50/50 voittaja: Pelaaja 3", 169);
-  sheet.text(8, 112, "Aika 1 min 0 sek  Laukaukset: 24  Sein\x84" "i\x84: 12  \xAB \x15 \x86\x8F", 169);
+  sheet.text(8, 112,
+             "Aika 1 min 0 sek  Laukaukset: 24  Sein\x84"
+             "i\x84: 12  \xAB \x15 \x86\x8F",
+             169);
   sheet.text(8, 124, "The quick brown fox jumps over the lazy dog. 0123456789", 169);
   sheet.text(8, 136, "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG! (+-*/=<>)", 169);
   sheet.fill(0, 150, 320, 200, 27);

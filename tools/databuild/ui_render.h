@@ -46,8 +46,8 @@ using Contour = std::vector<Point>;
 // Fills the contours with the even-odd rule, 4 x 4 samples a pixel, into `mask` (kept
 // where it is already higher, so shapes filled one after another join).
 void fill_shape(Mask& mask, const std::vector<Contour>& contours);
-Mask blur(const Mask& m, int radius);      // two box passes
-Mask grow(const Mask& m, int radius);      // largest coverage within a square of the radius
+Mask blur(const Mask& m, int radius);  // two box passes
+Mask grow(const Mask& m, int radius);  // largest coverage within a square of the radius
 Mask shifted(const Mask& m, int dx, int dy);
 
 // Text of the system font, every pixel `scale` times as big; at scale 2 the diagonals
