@@ -1,6 +1,8 @@
 // The game's operations, module by module.
 #pragma once
 
+#include <cstdint>
+
 // ---- Program entry, title and main menu -----------------------------------------
 int kvor_main(int argc, char** argv);
 void setsystem();
@@ -14,9 +16,16 @@ int savecfg();  // 1 written, 0 failed (the previous file stays whole)
 // ---- Rounds ---------------------------------------------------------------------
 void uusipeli();  // round setup
 void peli();      // the game frame loop
+// The frame-rate measurement of one game: Timer at the last measurement, frames
+// counted since, and the rate as text (empty until the first measurement).
+struct Refresh {
+  int32_t oldtimer;
+  int16_t refresh;
+  char reftxt[10];
+};
 // One battle frame into the frame buffer: background, controls, mines, tanks,
-// projectiles, bushes, hits, the explosion and the status line. Called by peli.
-void battle_frame();
+// projectiles, bushes, hits, the explosion, the status line and the frame rate.
+void battle_frame(Refresh& r);
 void testhits();
 void drawstat();  // round results
 void info();      // map information (F3)

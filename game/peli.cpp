@@ -12,11 +12,6 @@ namespace {
 // Status-line text columns of the three players.
 constexpr int kStatusX[3] = {30, 137, 244};
 
-// The frame-rate measurement; started anew by every game.
-int32_t oldtimer;
-int16_t refresh;
-char reftxt[10];
-
 bool alive(const Tank& t) { return t.energia > 0 && (&t != &player3 || Player3 == 1); }
 
 void drawmines() {
@@ -63,17 +58,17 @@ void drawstatus() {
   }
 }
 
-void drawrefresh() {
-  refresh += 1;
-  if (refresh == 28) {
-    int16_t aika = int16_t(Timer - oldtimer);
+void drawrefresh(Refresh& r) {
+  r.refresh += 1;
+  if (r.refresh == 28) {
+    int16_t aika = int16_t(Timer - r.oldtimer);
     // A window that starts the game (oldtimer 0), spans a round setup (Timer set back
     // to 1) or passes within one tick gives no meaningful rate: the old text stays.
-    if (oldtimer != 0 && aika > 0) std::snprintf(reftxt, sizeof reftxt, "%2.1f", 1 / ((aika / 18.2) / 28));
-    oldtimer = Timer;
-    refresh = 0;
+    if (r.oldtimer != 0 && aika > 0) std::snprintf(r.reftxt, sizeof r.reftxt, "%2.1f", 1 / ((aika / 18.2) / 28));
+    r.oldtimer = Timer;
+    r.refresh = 0;
   }
-  putstr(&sysfont, 5, 30, reftxt, 0, virseg);
+  putstr(&sysfont, 5, 30, r.reftxt, 0, virseg);
 }
 
 // Shows the battlefield again after a screen change.
@@ -85,7 +80,7 @@ void showbattle() {
 
 }  // namespace
 
-void battle_frame() {
+void battle_frame(Refresh& r) {
   movetausta();
 
   if (alive(player1)) player1.getkeys();
@@ -111,13 +106,11 @@ void battle_frame() {
 
   drawstatus();
 
-  if (Showrefresh == 1) drawrefresh();
+  if (Showrefresh == 1) drawrefresh(r);
 }
 
 void peli() {
-  oldtimer = 0;
-  refresh = 0;
-  reftxt[0] = '\0';
+  Refresh r = {0, 0, ""};
   showbattle();
   kierros = 0;
 
@@ -142,7 +135,7 @@ void peli() {
       showbattle();
     }
 
-    battle_frame();
+    battle_frame(r);
 
     if (Waitretrace == 1) waitretrace();
     draw(virseg);
