@@ -1,0 +1,217 @@
+// The tank: creation, controls, turning, driving, shooting and drawing; the direction step table.
+#include "tank.h"
+
+#include "state.h"
+#include "virtual/virtual.h"
+
+namespace {
+
+// The timing gate shared by moving, turning and shooting. The stamp is taken before the
+// action, so an action that is then undone or finds nothing to do still uses its tick.
+bool gate(int32_t& stamp, uint8_t period) {
+  int32_t elapsed = int32_t(uint32_t(Timer) - uint32_t(stamp));  // wraps as a 32-bit difference
+  if (elapsed < period) return false;
+  stamp = Timer;
+  return true;
+}
+
+// One counter serves both patterns: advance it, then read the pattern at the new place.
+template <typename Counter>
+int16_t minor1(Counter& i) {
+  if (i < 11)
+    ++i;
+  else
+    i = 0;
+  return move1[i];
+}
+
+template <typename Counter>
+int16_t minor2(Counter& i) {
+  if (i < 9)
+    ++i;
+  else
+    i = 0;
+  return move2[i];
+}
+
+template <typename Counter>
+void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
+  auto add = [](int16_t& v, int d) { v = int16_t(v + d); };
+  switch (dir) {
+    case 0: add(y, -1); break;
+    case 1: add(x, minor1(i)); add(y, -1); break;
+    case 2: add(x, minor2(i)); add(y, -1); break;
+    case 3: add(x, 1); add(y, -1); break;
+    case 4: add(x, 1); add(y, -minor2(i)); break;
+    case 5: add(x, 1); add(y, -minor1(i)); break;
+    case 6: add(x, 1); break;
+    case 7: add(x, 1); add(y, minor1(i)); break;
+    case 8: add(x, 1); add(y, minor2(i)); break;
+    case 9: add(x, 1); add(y, 1); break;
+    case 10: add(x, minor2(i)); add(y, 1); break;
+    case 11: add(x, minor1(i)); add(y, 1); break;
+    case 12: add(y, 1); break;
+    case 13: add(x, -minor1(i)); add(y, 1); break;
+    case 14: add(x, -minor2(i)); add(y, 1); break;
+    case 15: add(x, -1); add(y, 1); break;
+    case 16: add(x, -1); add(y, minor2(i)); break;
+    case 17: add(x, -1); add(y, minor1(i)); break;
+    case 18: add(x, -1); break;
+    case 19: add(x, -1); add(y, -minor1(i)); break;
+    case 20: add(x, -1); add(y, -minor2(i)); break;
+    case 21: add(x, -1); add(y, -1); break;
+    case 22: add(x, -minor2(i)); add(y, -1); break;
+    case 23: add(x, -minor1(i)); add(y, -1); break;
+    default: break;
+  }
+}
+
+// Whether the collision mask of the current hull picture touches a wall in use. The mask
+// is read in storage order, so it is the drawn hull mirrored top to bottom. Walls further
+// than 20 pixels are passed over unscanned; a scan runs through, as the original did.
+bool touches_wall(const Tank& t) {
+  bool touch = false;
+  const uint8_t* mask = t.tank[t.tankDir];
+  for (int k = 0; k <= Map.walls + 3; ++k) {
+    const Wall& w = wall[k];
+    if (w.kaytossa == 0) continue;
+    if (!(t.x > w.x - 20 && t.y > w.y - 20 && t.x < w.x2 + 20 && t.y < w.y2 + 20)) continue;
+    for (int c = 2; c <= 17; ++c) {
+      for (int r = 2; r <= 17; ++r) {
+        if (mask[r * 20 + c] == 0) continue;
+        int px = t.x + c, py = t.y + r;
+        if (w.x <= px && px <= w.x2 && w.y <= py && py <= w.y2) touch = true;
+      }
+    }
+  }
+  return touch;
+}
+
+int16_t wrapped(int16_t dir) {
+  if (dir < 0) return 23;
+  if (dir > 23) return 0;
+  return dir;
+}
+
+// The laser colour counter, one for the whole program and never reset.
+int16_t laser_color = 0;
+
+}  // namespace
+
+void step(int16_t dir, int16_t& x, int16_t& y, int16_t& moveindex) { step_by_table(dir, x, y, moveindex); }
+void step(int16_t dir, int16_t& x, int16_t& y, uint8_t& moveindex) { step_by_table(dir, x, y, moveindex); }
+
+void Tank::create(int16_t X, int16_t Y, int16_t type) {
+  // A type outside 0-2 (a damaged kvor.cfg) seeks outside the file's pictures and reads
+  // nothing; nothing else here is indexed by it.
+  for (int d = 0; d < 24; ++d) loadraw("gfx\\tankki.gfx", tank[d], long(type) * 9600 + d * 400, 400);
+  for (int d = 0; d < 24; ++d) loadraw("gfx\\tykki.gfx", cannon[d], long(d) * 256, 256);
+  x = X;
+  y = Y;
+  tankDir = 0;
+  canDir = 0;
+  moveindex = 0;
+  // Bounded by the slots a tank has, so a damaged kvor.cfg cannot reach past them.
+  maxammo = Maxammo > MAXAMMO ? uint8_t(MAXAMMO) : Maxammo;
+  turnspeed = 1;
+  speed = 1;
+  shotspeed = 3;
+  if (ase == 2) shotspeed = 0;
+  movetimer = turntimer = shottimer = 0;
+}
+
+void Tank::setkeys(int16_t f, int16_t b, int16_t l, int16_t r, int16_t c, int16_t s) {
+  FORW = f;
+  BACKW = b;
+  TLEFT = l;
+  TRIGHT = r;
+  TCANNON = c;
+  SHOOT = s;
+}
+
+void Tank::getkeys() {
+  // Each pair shares one gate, so the earlier test wins: forward over backward, left over right.
+  if (key[FORW] != 0) moveForw();
+  if (key[BACKW] != 0) moveBack();
+  if (key[SHOOT] != 0) shoot();
+  if (key[TCANNON] == 0 && key[TLEFT] != 0) turn(-1);
+  if (key[TCANNON] == 0 && key[TRIGHT] != 0) turn(+1);
+  if (key[TCANNON] == 1 && key[TLEFT] != 0) turnCannon(-1);
+  if (key[TCANNON] == 1 && key[TRIGHT] != 0) turnCannon(+1);
+}
+
+void Tank::turn(int16_t d) {
+  if (!gate(turntimer, turnspeed)) return;
+  int16_t olddir = tankDir;
+  int16_t oldCdir = canDir;
+  tankDir = wrapped(int16_t(tankDir + d));
+  canDir = wrapped(int16_t(canDir + d));
+  if (touches_wall(*this)) {
+    tankDir = olddir;
+    canDir = oldCdir;
+  }
+}
+
+void Tank::turnCannon(int16_t d) {
+  if (!gate(turntimer, turnspeed)) return;
+  canDir = wrapped(int16_t(canDir + d));  // the cannon lies inside the hull's square: no test
+}
+
+void Tank::moveForw() {
+  if (!gate(movetimer, speed)) return;
+  int16_t oldx = x;
+  int16_t oldy = y;
+  step(tankDir, x, y, moveindex);
+  // Both axes are undone together, so a tank does not slide along a wall.
+  if (touches_wall(*this)) {
+    x = oldx;
+    y = oldy;
+  }
+}
+
+void Tank::moveBack() {
+  if (!gate(movetimer, speed)) return;
+  int16_t oldx = x;
+  int16_t oldy = y;
+  step(int16_t((tankDir + 12) % 24), x, y, moveindex);
+  if (touches_wall(*this)) {
+    x = oldx;
+    y = oldy;
+  }
+}
+
+void Tank::shoot() {
+  if (!gate(shottimer, shotspeed)) return;
+  switch (ase) {
+    case 0:
+    case 3:
+    case 2:
+      for (int i = 0; i < maxammo; ++i) {
+        if (ammus[i].lennossa != 0) continue;
+        ammus[i].create(x, y, canDir, ase, numero);
+        if (ase == 2) {
+          ammus[i].color = uint8_t(laser_color);
+          laser_color = int16_t(laser_color - 1);
+          if (laser_color < 240) laser_color = 244;
+        } else {
+          ammus[i].color = 255;
+        }
+        break;
+      }
+      break;
+    case 1:
+      // Slot 0 only: one grenade in flight at a time, whatever maxammo is.
+      if (ammus[0].lennossa == 0) {
+        ammus[0].create(x, y, canDir, 1, numero);
+        ammus[0].color = 255;
+      }
+      break;
+    default:
+      break;  // a weapon beyond 3 (a damaged kvor.cfg) fires nothing
+  }
+}
+
+void Tank::draw() {
+  drawsprite(x, y, 20, 20, tank[tankDir], 0, virseg);
+  drawsprite(x + 2, y + 2, 16, 16, cannon[canDir], 0, virseg);
+}

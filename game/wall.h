@@ -12,6 +12,12 @@ class Wall {
   void create(int16_t X, int16_t Y, int16_t X2, int16_t Y2);
   // Raised look, lit from the top left, drawn into the background buffer.
   void draw();
+  // Whether (px, py) lies in the rectangle, both edges included.
+  bool contains(int16_t px, int16_t py) const { return !(px < x || px > x2 || py < y || py > y2); }
+  // The edge a point inside the wall lies on, for rebounds: 0 none, top 1, bottom 2,
+  // left 3, right 4. Later tests override earlier ones, so a corner counts as a side
+  // edge and on a wall one pixel high the bottom wins over the top.
+  int16_t edge(int16_t px, int16_t py) const;
 };
 
 void tline(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t colour, uint16_t where);
