@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# A real window under Xvfb: it must open, take Space and Esc through the X server and end
+# with status 0 within a few seconds. Usage: window_smoke.sh KVOR.
+set -u
+kvor=$(realpath "$1")
+result() {
+  if [ "$1" = pass ]; then echo "window_smoke: 1 passed, 0 failed"; exit 0; fi
+  echo "window_smoke: $2"
+  echo "window_smoke: 0 passed, 1 failed"
+  exit 1
+}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || result fail "$tool is not installed"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-window-XXXXXX")
+xvfb_pid=""
+kvor_pid=""
+cleanup() {
+  [ -n "$kvor_pid" ] && kill "$kvor_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display: the first whose server comes up (another test may take one meanwhile).
+display=""
+for n in $(seq 71 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+    display=":$n"
+    break
+  fi
+  xvfb_pid=""
+done
+[ -n "$display" ] || result fail "no display could be started"
+export DISPLAY=$display
+# The X and SDL libraries keep some memory to the end on purpose; that is not ours to report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+cp -a "$(dirname "$kvor")"/. "$work"/
+rm -f "$work/kvor.cfg"
+(cd "$work" && exec "./$(basename "$kvor")") >"$work/stdout.txt" 2>"$work/stderr.txt" &
+kvor_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^KVOR$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  kill -0 "$kvor_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$window" ] || { cat "$work/stderr.txt"; result fail "the window did not appear"; }
+xdotool windowfocus --sync "$window" 2>/dev/null
+
+# Keys are held a little, so that a screen busy fading still sees them in its key table.
+press() {
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+}
+sleep 1
+press space
+sleep 2
+press Escape
+
+status=""
+for _ in $(seq 100); do
+  if ! kill -0 "$kvor_pid" 2>/dev/null; then
+    wait "$kvor_pid"
+    status=$?
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$status" ]; then
+  result fail "the program did not end within 10 s of Esc"
+fi
+kvor_pid=""
+if [ "$status" -ne 0 ]; then
+  tail -n 20 "$work/stderr.txt"
+  result fail "the program ended with status $status"
+fi
+result pass
