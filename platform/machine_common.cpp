@@ -419,8 +419,9 @@ std::FILE* open_file(const char* dos_path, const char* mode) {
 std::vector<std::string> find_files(const char* dos_pattern) {
   std::string path = unix_path(dos_pattern);
   size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (dir.empty()) dir = "/";
+  std::string dir(slash == std::string::npos ? std::string_view(".")
+                  : slash == 0                ? std::string_view("/")
+                                              : std::string_view(path).substr(0, slash));
   std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
 
   std::vector<std::string> names;
@@ -430,7 +431,10 @@ std::vector<std::string> find_files(const char* dos_pattern) {
     std::string_view name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (!wildcard_match(pattern, name)) continue;
-    if (!file_exists(dir + "/" + std::string(name))) continue;
+    std::string full = dir;
+    full += '/';
+    full.append(name);
+    if (!file_exists(full)) continue;
     names.emplace_back(name);
   }
   closedir(d);

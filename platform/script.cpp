@@ -12,6 +12,13 @@ namespace {
 constexpr double kDefaultHold = 0.1;
 constexpr double kLongestWait = 1e6;  // seconds; anything longer is surely a typo
 
+std::string quoted(std::string_view word) {
+  std::string s = "'";
+  s.append(word);
+  s += '\'';
+  return s;
+}
+
 std::vector<std::string_view> split_words(std::string_view line) {
   std::vector<std::string_view> words;
   size_t i = 0;
@@ -113,11 +120,11 @@ bool parse_line(std::string_view line, int number, std::vector<Command>* out, st
 
   auto arity = [&](size_t least, size_t most) {
     if (args < least) {
-      *why = "'" + std::string(name) + "' is missing an argument";
+      *why = quoted(name) + " is missing an argument";
       return false;
     }
     if (args > most) {
-      *why = "'" + std::string(name) + "' has too many arguments";
+      *why = quoted(name) + " has too many arguments";
       return false;
     }
     return true;
@@ -184,7 +191,7 @@ bool parse_line(std::string_view line, int number, std::vector<Command>* out, st
     c.op = Op::kQuit;
     out->push_back(c);
   } else {
-    *why = "unknown command '" + std::string(name) + "'";
+    *why = "unknown command " + quoted(name);
     return false;
   }
   return true;
