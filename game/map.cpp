@@ -36,7 +36,9 @@ void droplineend(char* buf) {
   buf[len >= 2 ? len - 2 : 0] = '\0';
 }
 
-bool matches(const char* line, const char* keyword) { return std::strncmp(line, keyword, std::strlen(keyword)) == 0; }
+bool matches(const char* line, const char* keyword) {
+  return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
+}
 
 int16_t limit(int v, int lo, int hi) { return int16_t(v < lo ? lo : v > hi ? hi : v); }
 

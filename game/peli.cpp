@@ -64,7 +64,8 @@ void drawrefresh(Refresh& r) {
     int16_t aika = int16_t(Timer - r.oldtimer);
     // A window that starts the game (oldtimer 0), spans a round setup (Timer set back
     // to 1) or passes within one tick gives no meaningful rate: the old text stays.
-    if (r.oldtimer != 0 && aika > 0) std::snprintf(r.reftxt, sizeof r.reftxt, "%2.1f", 1 / ((aika / 18.2) / 28));
+    if (r.oldtimer != 0 && aika > 0)
+      std::snprintf(r.reftxt, sizeof r.reftxt, "%2.1f", 1 / ((aika / 18.2) / 28));
     r.oldtimer = Timer;
     r.refresh = 0;
   }
@@ -145,7 +146,8 @@ void peli() {
     if (player2.energia <= 0) kuolleita += 1;
     if (Player3 == 1 && player3.energia <= 0) kuolleita += 1;
 
-    if (explotion.toiminnassa == 0 && ((Player3 == 1 && kuolleita >= 2) || (Player3 != 1 && kuolleita >= 1))) {
+    if (explotion.toiminnassa == 0 &&
+        ((Player3 == 1 && kuolleita >= 2) || (Player3 != 1 && kuolleita >= 1))) {
       kierros += 1;
       drawstat();
       if (Playmode == 1 && Rounds == kierros) break;

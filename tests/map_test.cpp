@@ -49,9 +49,11 @@ class MapTest : public ::testing::Test {
 };
 
 const std::vector<std::string> kExample = {
-    "KVOR 1.0 MAP", "NAME", "Kaksi muuria", "SURFACE", "1", "PLAYER1", "20", "20", "PLAYER2", "280", "150",
-    "PLAYER3", "150", "80", "WALLS", "2", "WALL", "100", "40", "105", "120", "WALL", "200", "40", "205", "120",
-    "BUSHES", "1", "BUSH", "150", "20", "MINES", "5", "END"};
+    "KVOR 1.0 MAP", "NAME",    "Kaksi muuria", "SURFACE", "1",       "PLAYER1", "20",
+    "20",           "PLAYER2", "280",          "150",     "PLAYER3", "150",     "80",
+    "WALLS",        "2",       "WALL",         "100",     "40",      "105",     "120",
+    "WALL",         "200",     "40",           "205",     "120",     "BUSHES",  "1",
+    "BUSH",         "150",     "20",           "MINES",   "5",       "END"};
 
 TEST_F(MapTest, TheExampleMapFillsTheHeaderWallsAndBushes) {
   read(crlf(kExample));
@@ -154,16 +156,16 @@ TEST_F(MapTest, OutOfRangeValuesAreLimited) {
 
 TEST_F(MapTest, CountsLimitTheEntriesStoredAfterThem) {
   // BUSHES 3 then five entries: four are stored, one more than the count.
-  read(crlf({"KVOR 1.0 MAP", "BUSHES", "3", "BUSH", "1", "1", "BUSH", "2", "2", "BUSH", "3", "3", "BUSH", "4", "4",
-             "BUSH", "5", "5", "END"}));
+  read(crlf({"KVOR 1.0 MAP", "BUSHES", "3", "BUSH", "1", "1", "BUSH", "2", "2", "BUSH", "3", "3", "BUSH", "4",
+             "4", "BUSH", "5", "5", "END"}));
   for (int b = 0; b < 4; ++b) EXPECT_EQ(pensas[b].kaytossa, 1) << b;
   EXPECT_EQ(pensas[3].x, 4);
   EXPECT_EQ(pensas[4].kaytossa, 0);
 
   // WALL entries before WALLS meet a count of 0: the first one is still taken.
   reset_state();
-  read(crlf({"KVOR 1.0 MAP", "WALL", "1", "2", "3", "4", "WALL", "9", "9", "9", "9", "WALLS", "1", "WALL", "50",
-             "60", "70", "80", "END"}));
+  read(crlf({"KVOR 1.0 MAP", "WALL", "1", "2", "3", "4", "WALL", "9", "9", "9", "9", "WALLS", "1", "WALL",
+             "50", "60", "70", "80", "END"}));
   EXPECT_EQ(Map.walls, 1);
   EXPECT_EQ(wall[4].x, 1);
   EXPECT_EQ(wall[5].kaytossa, 1);
@@ -192,8 +194,8 @@ TEST_F(MapTest, CountsLimitTheEntriesStoredAfterThem) {
 }
 
 TEST_F(MapTest, KeywordsMatchOverTheirLengthCaseSensitivelyAndRepeat) {
-  read(crlf({"KVOR 1.0 MAP", "name", "pieni", "Surface", "1", "MINES here", "4", "SURFACE", "1", "SURFACE", "2",
-             "Free text", "NAMED", "Iso", "END", "MINES", "9"}));
+  read(crlf({"KVOR 1.0 MAP", "name", "pieni", "Surface", "1", "MINES here", "4", "SURFACE", "1", "SURFACE",
+             "2", "Free text", "NAMED", "Iso", "END", "MINES", "9"}));
   EXPECT_STREQ(Map.name, "Iso");
   EXPECT_EQ(Map.surface, 2);
   EXPECT_EQ(Map.mines, 4);  // reading stopped at END
@@ -203,7 +205,7 @@ TEST_F(MapTest, BareLineFeedsStillLoseTwoCharacters) {
   read("KVOR 1.0 MAP\nNAME\nPuisto\nPLAYER1\n120\n20\nMINES\n5\nEND\n");
   EXPECT_STREQ(Map.name, "Puist");
   EXPECT_EQ(Map.p1x, 12);
-  EXPECT_EQ(Map.p1y, 27);  // "2" + 25
+  EXPECT_EQ(Map.p1y, 27);   // "2" + 25
   EXPECT_EQ(Map.mines, 0);  // "5\n" loses both characters
 }
 

@@ -175,8 +175,8 @@ TEST_F(RoundTest, TanksGetTheirRoundValuesAtTheirStartPoints) {
 }
 
 TEST_F(RoundTest, TheBackgroundHoldsGroundStatusPicturesWallsAndBushes) {
-  map("a.map", {"SURFACE", "1", "WALLS", "1", "WALL", "100", "50", "140", "90", "BUSHES", "2", "BUSH", "200", "100",
-                "BUSH", "250", "20"});
+  map("a.map", {"SURFACE", "1", "WALLS", "1", "WALL", "100", "50", "140", "90", "BUSHES", "2", "BUSH", "200",
+                "100", "BUSH", "250", "20"});
   for (uint8_t three : {0, 1}) {
     for (uint8_t bushes : {0, 1}) {
       Player3 = three;
@@ -210,7 +210,8 @@ TEST_F(RoundTest, MinesLieOffTheWallsOfACrowdedMap) {
   // Columns 3 ... 289 walled off: mines fit only into the strip at the right.
   std::vector<std::string> body = {"WALLS", "35", "MINES", "20"};
   for (int i = 0; i < 35; ++i) {
-    std::vector<std::string> w = {"WALL", std::to_string(3 + i * 8), "0", std::to_string(3 + i * 8 + 8), "174"};
+    std::vector<std::string> w = {"WALL", std::to_string(3 + i * 8), "0", std::to_string(3 + i * 8 + 8),
+                                  "174"};
     body.insert(body.end(), w.begin(), w.end());
   }
   map("crowded.map", body);
