@@ -33,7 +33,8 @@ void copy_text(unsigned char* dst, int size, const char* src) {
   int n = 0;
   if (src != nullptr)
     for (; n < size - 1 && src[n] != 0; ++n) dst[n] = static_cast<unsigned char>(src[n]);
-  dst[n] = 0;
+  // The rest is zeroed too: label placement reads the second byte even of "".
+  for (; n < size; ++n) dst[n] = 0;
 }
 
 void text_head(const unsigned char* s, int room, unsigned char* out) {

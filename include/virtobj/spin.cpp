@@ -21,14 +21,20 @@ struct Arrow {
   bool pressed_has_centre;
 };
 
-constexpr Arrow kUp = {4, 2, {{0, 0, 2, 2}, {0, 0, -2, 2}, {1, 2, 1, 4}, {-1, 2, -1, 4}, {0, 0, 0, 4}},
-                       {1, 1, 0, 4}, true};
-constexpr Arrow kDown = {4, 6, {{0, 0, 2, -2}, {0, 0, -2, -2}, {1, -2, 1, -4}, {-1, -2, -1, -4}, {0, 0, 0, -4}},
-                         {0, 0, 0, 0}, false};
-constexpr Arrow kLeft = {2, 4, {{0, 0, 2, -2}, {0, 0, 2, 2}, {2, -1, 4, -1}, {2, 1, 4, 1}, {0, 0, 4, 0}},
-                         {0, 0, 4, 0}, true};
-constexpr Arrow kRight = {6, 4, {{0, 0, -2, 2}, {0, 0, -2, -2}, {-2, 1, -4, 1}, {-2, -1, -4, -1}, {0, 0, -4, 0}},
-                          {0, 0, -4, 0}, true};
+constexpr Arrow kUp = {
+    4, 2, {{0, 0, 2, 2}, {0, 0, -2, 2}, {1, 2, 1, 4}, {-1, 2, -1, 4}, {0, 0, 0, 4}}, {1, 1, 0, 4}, true};
+constexpr Arrow kDown = {4,
+                         6,
+                         {{0, 0, 2, -2}, {0, 0, -2, -2}, {1, -2, 1, -4}, {-1, -2, -1, -4}, {0, 0, 0, -4}},
+                         {0, 0, 0, 0},
+                         false};
+constexpr Arrow kLeft = {
+    2, 4, {{0, 0, 2, -2}, {0, 0, 2, 2}, {2, -1, 4, -1}, {2, 1, 4, 1}, {0, 0, 4, 0}}, {0, 0, 4, 0}, true};
+constexpr Arrow kRight = {6,
+                          4,
+                          {{0, 0, -2, 2}, {0, 0, -2, -2}, {-2, 1, -4, 1}, {-2, -1, -4, -1}, {0, 0, -4, 0}},
+                          {0, 0, -4, 0},
+                          true};
 
 void stroke(int ax, int ay, const Stroke& s, int colour) {
   line(ax + s.dx1, ay + s.dy1, ax + s.dx2, ay + s.dy2, colour, VirSeg);
@@ -92,14 +98,14 @@ int spin_click(Spin& b) {
 
 }  // namespace
 
-#define KVOR_SPIN_OPERATIONS(Name, arrow)                                            \
-  void Name::muodosta(int xx, int yy) { spin_muodosta(*this, xx, yy); }             \
+#define KVOR_SPIN_OPERATIONS(Name, arrow)                                                     \
+  void Name::muodosta(int xx, int yy) { spin_muodosta(*this, xx, yy); }                       \
   void Name::options(int v, int sv, int tv, int del) { spin_options(*this, v, sv, tv, del); } \
-  void Name::piirra() { spin_piirra(*this, arrow); }                                \
-  void Name::painettu() { spin_painettu(*this, arrow); }                            \
-  int Name::enabled() { return enabl == 1 ? 1 : 0; }                                \
-  void Name::setenabled(int e) { spin_setenabled(*this, e); }                       \
-  int Name::mouseon() { return spin_mouseon(*this); }                               \
+  void Name::piirra() { spin_piirra(*this, arrow); }                                          \
+  void Name::painettu() { spin_painettu(*this, arrow); }                                      \
+  int Name::enabled() { return enabl == 1 ? 1 : 0; }                                          \
+  void Name::setenabled(int e) { spin_setenabled(*this, e); }                                 \
+  int Name::mouseon() { return spin_mouseon(*this); }                                         \
   int Name::click() { return spin_click(*this); }
 
 KVOR_SPIN_OPERATIONS(SpinUp, kUp)

@@ -291,7 +291,7 @@ class ListBox {
 
   int x1, y1, x2, y2;  // the scroll bar included
   unsigned char items;
-  unsigned char first;     // the entry in the top row
+  unsigned char first;  // the entry in the top row
   unsigned char selected;
   VScroll palkki;
   int color, scolor, txtcolor, viive;
