@@ -144,7 +144,9 @@ void throw_if_closed() {
   }
 }
 
-bool stop_signal_seen() { return stop_signal.load(std::memory_order_relaxed); }
+bool stop_signal_seen() {
+  return stop_signal.load(std::memory_order_relaxed) && stop_signal.exchange(false);
+}
 
 void install_stop_signals() {
   struct sigaction action {};

@@ -87,7 +87,7 @@ void deliver_ticks(int64_t t_ns);
 void request_close();
 void throw_if_closed();
 
-// Ctrl-C or SIGTERM arrived since the handlers were installed.
+// Ctrl-C or SIGTERM arrived since the last time this was asked.
 bool stop_signal_seen();
 void install_stop_signals();
 

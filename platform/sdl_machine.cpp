@@ -111,6 +111,7 @@ class SdlMachine : public Backend {
     paced_ = true;
     int64_t t = now();
     pass_until(t + (ms > 0 ? int64_t(ms) * 1'000'000 : 0));
+    paced();
     throw_if_closed();
   }
 
@@ -121,6 +122,7 @@ class SdlMachine : public Backend {
     pump(t);
     check_present(t);  // what was drawn since the last retrace
     pass_until(next_retrace_ns(t));
+    paced();
     throw_if_closed();
   }
 
@@ -205,6 +207,13 @@ class SdlMachine : public Backend {
       hidden_ = true;
     }
     deliver_keys();
+  }
+
+  // A loop that waits for retraces or delays is paced, never idle: the next look must
+  // not take it for one that only polls.
+  void paced() {
+    paced_ = true;
+    idle_ = false;
   }
 
   void input_seen() {

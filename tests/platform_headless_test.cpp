@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -407,6 +408,19 @@ TEST_F(StartUp, HeadlessRunsTheScriptFromTheGameDirectoryAndShootsWhereItStarted
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir_));  // it holds the font
   EXPECT_EQ(machine::random_seed(), 1u);
   EXPECT_THROW(machine::poll(), machine::WindowClosed);  // no script: closed at once
+}
+
+TEST_F(StartUp, CtrlCAndSigtermCloseTheWindow) {
+  test::write_file("system.fnt", "");
+  for (int sig : {SIGINT, SIGTERM}) {
+    test::write_file("s.script", "wait 10\n");
+    ASSERT_TRUE(start_with({"--headless", "--script", "s.script"}).ok);
+    machine::delay_ms(100);
+    std::raise(sig);
+    EXPECT_THROW(machine::poll(), machine::WindowClosed) << sig;
+    EXPECT_LT(headless::now(), 0.2);
+    machine::poll();
+  }
 }
 
 }  // namespace
