@@ -34,36 +34,33 @@ int16_t minor2(Counter& i) {
   return move2[i];
 }
 
+// The direction step table: the change of x and y for one step (+-1 a whole pixel, +-M the
+// minor step of the pattern named), so every step moves one pixel along the major axis.
+constexpr int8_t M = 2;
+struct StepRule {
+  int8_t dx, dy;
+  uint8_t pattern;  // 0 none (the counter is left alone), 1 move1, 2 move2
+};
+constexpr StepRule kSteps[24] = {
+    {0, -1, 0}, {+M, -1, 1}, {+M, -1, 2}, {1, -1, 0},  {1, -M, 2},  {1, -M, 1},   // 0-5
+    {1, 0, 0},  {1, +M, 1},  {1, +M, 2},  {1, 1, 0},   {+M, 1, 2},  {+M, 1, 1},   // 6-11
+    {0, 1, 0},  {-M, 1, 1},  {-M, 1, 2},  {-1, 1, 0},  {-1, +M, 2}, {-1, +M, 1},  // 12-17
+    {-1, 0, 0}, {-1, -M, 1}, {-1, -M, 2}, {-1, -1, 0}, {-M, -1, 2}, {-M, -1, 1},  // 18-23
+};
+
+int16_t change(int8_t rule, int16_t minor) {
+  if (rule == M) return minor;
+  if (rule == -M) return int16_t(-minor);
+  return rule;
+}
+
 template <typename Counter>
 void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
-  auto add = [](int16_t& v, int d) { v = int16_t(v + d); };
-  switch (dir) {
-    case 0: add(y, -1); break;
-    case 1: add(x, minor1(i)); add(y, -1); break;
-    case 2: add(x, minor2(i)); add(y, -1); break;
-    case 3: add(x, 1); add(y, -1); break;
-    case 4: add(x, 1); add(y, -minor2(i)); break;
-    case 5: add(x, 1); add(y, -minor1(i)); break;
-    case 6: add(x, 1); break;
-    case 7: add(x, 1); add(y, minor1(i)); break;
-    case 8: add(x, 1); add(y, minor2(i)); break;
-    case 9: add(x, 1); add(y, 1); break;
-    case 10: add(x, minor2(i)); add(y, 1); break;
-    case 11: add(x, minor1(i)); add(y, 1); break;
-    case 12: add(y, 1); break;
-    case 13: add(x, -minor1(i)); add(y, 1); break;
-    case 14: add(x, -minor2(i)); add(y, 1); break;
-    case 15: add(x, -1); add(y, 1); break;
-    case 16: add(x, -1); add(y, minor2(i)); break;
-    case 17: add(x, -1); add(y, minor1(i)); break;
-    case 18: add(x, -1); break;
-    case 19: add(x, -1); add(y, -minor1(i)); break;
-    case 20: add(x, -1); add(y, -minor2(i)); break;
-    case 21: add(x, -1); add(y, -1); break;
-    case 22: add(x, -minor2(i)); add(y, -1); break;
-    case 23: add(x, -minor1(i)); add(y, -1); break;
-    default: break;
-  }
+  if (dir < 0 || dir > 23) return;
+  const StepRule& s = kSteps[dir];
+  int16_t minor = s.pattern == 1 ? minor1(i) : s.pattern == 2 ? minor2(i) : 0;
+  x = int16_t(x + change(s.dx, minor));
+  y = int16_t(y + change(s.dy, minor));
 }
 
 // Whether the collision mask of the current hull picture touches a wall in use. The mask

@@ -118,9 +118,9 @@ TEST_F(AmmusTest, WeaponTypesChooseSlotsAndKinds) {
     uint8_t tyyppi;
   };
   const Case cases[] = {
-      {0, false, 0, 0}, {3, false, 0, 3}, {3, true, 1, 3},
-      {1, false, 0, 1}, {1, true, -1, 0},  // one grenade at a time, in slot 0 only
-      {4, false, -1, 0},                   // a damaged kvor.cfg's weapon fires nothing
+      {0, false, 0, 0},  {3, false, 0, 3}, {3, true, 1, 3},
+      {1, false, 0, 1},  {1, true, -1, 0},  // one grenade at a time, in slot 0 only
+      {4, false, -1, 0},                    // a damaged kvor.cfg's weapon fires nothing
   };
   for (const Case& c : cases) {
     Tank& t = player2;
@@ -161,8 +161,9 @@ TEST_F(AmmusTest, FieldAndRangeTestsEndTheCallWithoutDrawing) {
     int16_t steps;  // steps made before the end
   };
   const Case cases[] = {
-      {320, 100, 6, 0, 1, 0},  {0, 100, 18, 0, 1, 0}, {100, 24, 0, 0, 1, 0}, {100, 200, 12, 0, 1, 0},
-      {318, 100, 6, 0, 3, 1},  // the right border's edge pushes it out to 320; the next test ends it
+      {320, 100, 6, 0, 1, 0},   {0, 100, 18, 0, 1, 0},    {100, 24, 0, 0, 1, 0},
+      {100, 200, 12, 0, 1, 0},  {318, 100, 6, 0, 3, 1},  // the right border's edge pushes it out to 320; the
+                                                         // next test ends it
       {100, 100, 6, 300, 1, 0}, {100, 100, 6, 299, 3, 1},
   };
   for (const Case& c : cases) {
@@ -396,8 +397,8 @@ TEST_F(AmmusTest, ReboundTable) {
     int16_t suunta, dir, new_dir, dx, dy;
   };
   const Case cases[] = {
-      {1, 12, 0, 0, -1}, {1, 9, 3, 0, -1}, {2, 13, 23, 0, 1}, {2, 0, 12, 0, 1}, {1, 23, 13, 0, -1},
-      {3, 6, 18, -1, 0}, {3, 3, 21, -1, 0}, {4, 0, 0, 1, 0},  {4, 12, 12, 1, 0}, {4, 18, 6, 1, 0},
+      {1, 12, 0, 0, -1}, {1, 9, 3, 0, -1},  {2, 13, 23, 0, 1}, {2, 0, 12, 0, 1},  {1, 23, 13, 0, -1},
+      {3, 6, 18, -1, 0}, {3, 3, 21, -1, 0}, {4, 0, 0, 1, 0},   {4, 12, 12, 1, 0}, {4, 18, 6, 1, 0},
   };
   for (const Case& c : cases) {
     Ammus a;

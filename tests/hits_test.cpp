@@ -62,9 +62,8 @@ TEST_F(HitsTest, AProjectileHitsInsideTheOpenSquare) {
     bool hits;
   };
   const Case cases[] = {
-      {2, 10, false}, {3, 10, true}, {17, 10, true}, {18, 10, false},
-      {10, 2, false}, {10, 3, true}, {10, 17, true}, {10, 18, false},
-      {3, 3, true},   {17, 17, true}, {2, 2, false},
+      {2, 10, false}, {3, 10, true},   {17, 10, true}, {18, 10, false}, {10, 2, false}, {10, 3, true},
+      {10, 17, true}, {10, 18, false}, {3, 3, true},   {17, 17, true},  {2, 2, false},
   };
   for (const Case& c : cases) {
     player2.energia = 10;

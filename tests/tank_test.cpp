@@ -1,4 +1,6 @@
 // The tank: the step table, creation, the timing gates, controls, the collision mask and drawing.
+#include "tank.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "state.h"
-#include "tank.h"
 #include "test_support.h"
 #include "virtual/virtual.h"
 
@@ -23,10 +24,10 @@ struct StepCase {
 
 // Over 12 steps move1 gives 3 minor steps, over 10 steps move2 gives 5.
 const StepCase kStepCases[] = {
-    {0, 12, 0, -12},   {1, 12, 3, -12},  {2, 10, 5, -10},   {3, 12, 12, -12}, {4, 10, 10, -5},
-    {5, 12, 12, -3},   {6, 12, 12, 0},   {7, 12, 12, 3},    {8, 10, 10, 5},   {9, 12, 12, 12},
-    {10, 10, 5, 10},   {11, 12, 3, 12},  {12, 12, 0, 12},   {13, 12, -3, 12}, {14, 10, -5, 10},
-    {15, 12, -12, 12}, {16, 10, -10, 5}, {17, 12, -12, 3},  {18, 12, -12, 0}, {19, 12, -12, -3},
+    {0, 12, 0, -12},   {1, 12, 3, -12},    {2, 10, 5, -10},   {3, 12, 12, -12},  {4, 10, 10, -5},
+    {5, 12, 12, -3},   {6, 12, 12, 0},     {7, 12, 12, 3},    {8, 10, 10, 5},    {9, 12, 12, 12},
+    {10, 10, 5, 10},   {11, 12, 3, 12},    {12, 12, 0, 12},   {13, 12, -3, 12},  {14, 10, -5, 10},
+    {15, 12, -12, 12}, {16, 10, -10, 5},   {17, 12, -12, 3},  {18, 12, -12, 0},  {19, 12, -12, -3},
     {20, 10, -10, -5}, {21, 12, -12, -12}, {22, 10, -5, -10}, {23, 12, -3, -12},
 };
 
@@ -74,13 +75,8 @@ TEST(StepTable, OneCounterServesBothPatterns) {
   };
   const Case cases[] = {
       {2, 10, 0, 0},  // a counter of 10 or 11 meeting move2 starts it over
-      {2, 11, 0, 0},
-      {2, 8, 9, 1},
-      {2, 9, 0, 0},
-      {1, 9, 10, 0},  // move1 runs on to 11
-      {1, 10, 11, 1},
-      {1, 11, 0, 0},
-      {6, 7, 7, 1},  // a direction without a pattern leaves the counter alone
+      {2, 11, 0, 0},  {2, 8, 9, 1},  {2, 9, 0, 0}, {1, 9, 10, 0},  // move1 runs on to 11
+      {1, 10, 11, 1}, {1, 11, 0, 0}, {6, 7, 7, 1},  // a direction without a pattern leaves the counter alone
   };
   for (const Case& c : cases) {
     int16_t x = 0, y = 100, i = c.counter_before;
@@ -199,9 +195,13 @@ TEST_F(TankTest, TimingGates) {
     bool passes;
   };
   const Case cases[] = {
-      {0, 5, 5, true},           {1, 5, 5, false},          {1, 5, 6, true},
-      {3, 10, 12, false},        {3, 10, 13, true},         {1, 0, 1, true},
-      {1, 500, 1, false},  // a stamp ahead of Timer holds the action back
+      {0, 5, 5, true},
+      {1, 5, 5, false},
+      {1, 5, 6, true},
+      {3, 10, 12, false},
+      {3, 10, 13, true},
+      {1, 0, 1, true},
+      {1, 500, 1, false},               // a stamp ahead of Timer holds the action back
       {1, INT32_MAX, INT32_MIN, true},  // the difference wraps in 32 bits
   };
   for (const Case& c : cases) {
@@ -346,13 +346,11 @@ TEST_F(TankTest, BlockedStepsStayPutButAdvanceTheCounter) {
     int16_t moveindex;
   };
   const Case cases[] = {
-      {6, false, 100, 100, 0},  // straight into the wall's edge column
-      {3, false, 100, 100, 0},  // diagonally: refused whole, no sliding up
-      {9, false, 100, 100, 0},
-      {5, false, 100, 100, 1},  // blocked, but the counter has moved on
-      {18, true, 100, 100, 0},  // backward in direction 18 goes right
-      {0, false, 100, 99, 0},
-      {12, true, 100, 99, 0},  // backward in 12 goes up
+      {6, false, 100, 100, 0},                           // straight into the wall's edge column
+      {3, false, 100, 100, 0},                           // diagonally: refused whole, no sliding up
+      {9, false, 100, 100, 0}, {5, false, 100, 100, 1},  // blocked, but the counter has moved on
+      {18, true, 100, 100, 0},                           // backward in direction 18 goes right
+      {0, false, 100, 99, 0},  {12, true, 100, 99, 0},   // backward in 12 goes up
       {18, false, 99, 100, 0},
   };
   for (const Case& c : cases) {
@@ -446,9 +444,9 @@ TEST_F(TankTest, DrawPutsTheCannonOverTheHull) {
   t.tankDir = 3;
   t.canDir = 7;
   for (int i = 0; i < 400; ++i) t.tank[3][i] = 40;
-  t.cannon[7][0] = 41;           // bottom-left of the cannon picture
+  t.cannon[7][0] = 41;             // bottom-left of the cannon picture
   t.cannon[7][15 * 16 + 15] = 42;  // top-right
-  t.tank[4][0] = 99;             // another direction: not drawn
+  t.tank[4][0] = 99;               // another direction: not drawn
   t.draw();
   const uint8_t* f = surface_memory(virseg);
   EXPECT_EQ(f[101 * 320 + 100], 40);

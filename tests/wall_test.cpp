@@ -1,4 +1,6 @@
 // Walls: creation, the exact pixels of their drawing, tline, and the background copy.
+#include "wall.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "state.h"
 #include "test_support.h"
 #include "virtual/virtual.h"
-#include "wall.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ TEST_F(WallTest, TlineDrawsAsLine) {
     std::memset(virtscr, 0, sizeof virtscr);
     tline(c.l, c.t, c.r, c.b, 0x1FF, taustaseg);  // the low byte of the colour
     line(c.l, c.t, c.r, c.b, 0xFF, virseg);
-    EXPECT_EQ(std::memcmp(tausta, virtscr, sizeof tausta), 0) << c.l << "," << c.t << "-" << c.r << "," << c.b;
+    EXPECT_EQ(std::memcmp(tausta, virtscr, sizeof tausta), 0)
+        << c.l << "," << c.t << "-" << c.r << "," << c.b;
   }
 }
 
