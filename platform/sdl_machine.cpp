@@ -15,8 +15,8 @@ namespace machine::detail {
 
 namespace {
 
-constexpr int64_t kPumpNs = 1'000'000;     // input is looked at about once a millisecond
-constexpr int64_t kIdleSleepNs = 1'000'000;
+constexpr int64_t kPumpNs = 1'000'000;  // input is looked at about once a millisecond
+constexpr int kIdleSleepMs = 4;  // input wakes it at once
 constexpr int64_t kSleepSliceNs = 2'000'000;  // input keeps arriving during long waits
 constexpr int kMaxPrescale = 8;
 
@@ -97,8 +97,11 @@ class SdlMachine : public Backend {
     if (core.delivering) return;
     int64_t t = now();
     if (idle_ && !core.closed) {
-      sleep_until(t + kIdleSleepNs);
+      // Woken at once by input, otherwise after a short while.
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, kIdleSleepMs)) handle(e);
       t = now();
+      last_pump_ = -kPumpNs;  // whatever else came is taken right away
     }
     if (t - last_pump_ >= kPumpNs) pump(t);
     ticks(t);
@@ -163,50 +166,53 @@ class SdlMachine : public Backend {
   void pump(int64_t t) {
     last_pump_ = t;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT:
-          request_close();
-          break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all();
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            force_ = true;
-          }
-          break;
-        case SDL_KEYDOWN:
-          key(e.key.keysym.scancode, true);  // typematic repeats are makes again
-          break;
-        case SDL_KEYUP:
-          key(e.key.keysym.scancode, false);
-          break;
-        case SDL_MOUSEMOTION:
-          place_pointer(e.motion.x, e.motion.y);
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
-                    : e.button.button == SDL_BUTTON_RIGHT ? 2
-                    : e.button.button == SDL_BUTTON_MIDDLE ? 4
-                                                           : 0;
-          if (e.type == SDL_MOUSEBUTTONDOWN) core.mouse.buttons |= bit;
-          else core.mouse.buttons &= ~bit;
-          place_pointer(e.button.x, e.button.y);
-          input_seen();
-          break;
-        }
-        default:
-          break;
-      }
-    }
+    while (SDL_PollEvent(&e)) handle(e);
     if (stop_signal_seen()) request_close();
     if (core.closed && !hidden_) {
       SDL_HideWindow(window_);
       hidden_ = true;
     }
     deliver_keys();
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        request_close();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          force_ = true;
+        }
+        break;
+      case SDL_KEYDOWN:
+        key(e.key.keysym.scancode, true);  // typematic repeats are makes again
+        break;
+      case SDL_KEYUP:
+        key(e.key.keysym.scancode, false);
+        break;
+      case SDL_MOUSEMOTION:
+        place_pointer(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                  : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                  : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                         : 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+          core.mouse.buttons |= bit;
+        else
+          core.mouse.buttons &= ~bit;
+        place_pointer(e.button.x, e.button.y);
+        input_seen();
+        break;
+      }
+      default:
+        break;
+    }
   }
 
   // A loop that waits for retraces or delays is paced, never idle: the next look must
