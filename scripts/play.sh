@@ -5,5 +5,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DKVOR_TESTS=OFF >/dev/null
 cmake --build "$top/build/release" -j"$(nproc)"
-cd "$top/build/release/game"
+cd "$top/build/release/kvor"
 exec ./kvor "$@"
