@@ -230,6 +230,7 @@ Palette median_cut(const Canvas& c) {
       half += box[cut - 1].count;
       if (half * 2 >= pixels) break;
     }
+    cut = std::min(cut, box.size() - 1);  // both halves keep an entry, so no box is empty
     std::vector<Entry> upper(box.begin() + long(cut), box.end());
     box.resize(cut);
     boxes.push_back(std::move(upper));
