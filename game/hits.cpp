@@ -52,7 +52,7 @@ void testshooter(Target self, Target other1, Target other2, bool with_other2) {
       if (t.energia > 0 && projectile_inside(t, ax, ay)) {
         a.lennossa = 0;
         explotion.create(ax, ay, others[o].type, 2);
-        shooter.osumat = int16_t(shooter.osumat + 1);  // own hits are never counted
+        shooter.osumat = int16_t(shooter.osumat + 1);  // only hits on the others count
         damage(t, 1, others[o].type);
       }
     }
