@@ -208,6 +208,9 @@ void drawasetukset() {
 
 void asetukset() {
   VALKOINEN = 145;
+  // The opening's setvalue and setenabled calls draw: into the frame buffer, which the
+  // panel then covers, rather than onto the menu still on the screen.
+  VirSeg = virseg;
   Asetukset a;
   create(a);
   drawwhole_a(a);

@@ -42,6 +42,7 @@ void lisaasetukset() {
   char txt[20];
 
   VALKOINEN = 145;
+  VirSeg = virseg;  // the opening's setenabled calls draw, off the screen
   poistu.muodosta(183, 167, 223, 177, "Poistu");
   poistu.options(62, 15, 169, 200);
   spin(ammoUp, 213, 27);

@@ -168,6 +168,7 @@ void maarita(int page) {
   for (int a = 0; a < 4; ++a) std::snprintf(m.ase[a], sizeof m.ase[a], "%s", kAseet[a]);
   for (int p = 0; p < 3; ++p) loadraw("gfx\\asettank.gfx", m.tankpic[p], p * 400L, 400);
 
+  VirSeg = virseg;  // the opening's setenabled calls draw, off the screen
   create(m);
   drawscreen(m);
   draw(virseg);
