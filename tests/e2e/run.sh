@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs one headless script in a fresh copy of the game directory, then its .check, if any.
+# A .setup beside the script runs first in that copy (to lay out kvor.cfg or maps).
 # Usage: run.sh KVOR SCRIPT. A line "# expect-status N" in the script sets the exit status
 # expected (0 otherwise). The copy of a failed run, with its shots, is kept and named.
 set -u
@@ -7,6 +8,7 @@ kvor=$(realpath "$1")
 script=$(realpath "$2")
 name=$(basename "$script" .script)
 check="${script%.script}.check"
+setup="${script%.script}.setup"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-$name-XXXXXX")
 cp -a "$(dirname "$kvor")"/. "$work"/
@@ -16,6 +18,11 @@ expect=$(sed -n 's/^#[[:space:]]*expect-status[[:space:]]\+\([0-9]\+\).*/\1/p' "
 expect=${expect:-0}
 
 failed=""
+if [ -f "$setup" ] && ! (cd "$work" && bash "$setup") >"$work/e2e-setup.txt" 2>&1; then
+  echo "e2e $name: $(basename "$setup") failed"; cat "$work/e2e-setup.txt"
+  echo "e2e $name: 0 passed, 1 failed"
+  exit 1
+fi
 (cd "$work" && timeout 240 "$work/$(basename "$kvor")" --headless --script "$script" --seed 1) \
   >"$work/e2e-stdout.txt" 2>"$work/e2e-stderr.txt"
 status=$?
