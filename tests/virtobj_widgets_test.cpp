@@ -299,6 +299,38 @@ TEST_F(Widgets, ButtonClicksOnlyStrictlyInsideWithTheLeftButton) {
   }
 }
 
+// Every widget but the scroll bars counts only what lies strictly inside its outline.
+TEST_F(Widgets, OutlinesAreNotInside) {
+  Frame f;
+  f.muodosta(10, 10, 50, 30, "AB");
+  InfoBox i;
+  i.muodosta(10, 10, 50, 30, 1);
+  TextBox t;
+  t.muodosta(10, 10, 50, "AB");  // rows 10-18
+  Check c;
+  c.muodosta(10, 10, 0, "AB");  // 10-18 both ways
+  ListBox l;
+  const char* two[] = {"A", "B"};
+  l.additems(2, two);
+  l.muodosta(10, 10, 61, 30);  // the list area ends left of x2 - 11 = 50
+  struct Case {
+    int x, y, frame, info, text, check, list;
+  };
+  const Case cases[] = {
+      {10, 15, 0, 0, 0, 0, 0}, {11, 11, 1, 1, 1, 1, 1}, {11, 10, 0, 0, 0, 0, 0},
+      {17, 17, 1, 1, 1, 1, 1}, {18, 17, 1, 1, 1, 0, 1}, {17, 18, 1, 1, 0, 0, 1},
+      {49, 29, 1, 1, 0, 0, 1}, {50, 20, 0, 0, 0, 0, 0}, {30, 30, 0, 0, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    pointer(k.x, k.y, 0);
+    EXPECT_EQ(f.mouseon(), k.frame) << k.x << "," << k.y;
+    EXPECT_EQ(i.mouseon(), k.info) << k.x << "," << k.y;
+    EXPECT_EQ(t.mouseon(), k.text) << k.x << "," << k.y;
+    EXPECT_EQ(c.mouseon(), k.check) << k.x << "," << k.y;
+    EXPECT_EQ(l.mouseon(), k.list) << k.x << "," << k.y;
+  }
+}
+
 TEST_F(Widgets, HeldButtonRepeatsOncePerViive) {
   Button b;
   b.muodosta(10, 10, 50, 30, "AB");  // viive 200 by default
@@ -649,6 +681,9 @@ TEST_F(TextEntry, TextStopsAt255Bytes) {
   std::string typed = type("tap 30\nwait 0.2\ntap 30\nwait 0.2\ntap 28\n");
   EXPECT_EQ(typed, std::string(254, 'A') + "a");
   EXPECT_EQ(box_.maxchar, 255);
+  field(100, "AB");
+  box_.maxchar = 3;
+  EXPECT_EQ(type("tap 30\nwait 0.2\ntap 30\nwait 0.2\ntap 28\n"), "ABa");
 }
 
 TEST_F(TextEntry, EditingShowsTheTailAndACursor) {
