@@ -148,8 +148,7 @@ HeadlessMachine the_machine;
 
 }  // namespace
 
-bool start_headless_with_script(const std::string& path, bool has_script, uint32_t seed,
-                                std::string* error) {
+bool start_headless_with_script(const std::string& path, bool has_script, uint32_t seed, std::string* error) {
   std::string text;
   if (has_script) {
     std::ifstream in(path, std::ios::binary);

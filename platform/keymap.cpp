@@ -10,6 +10,7 @@ constexpr int kPrintScreen = 70;
 constexpr int kPause = 72;
 
 // Indexed by USB HID usage (keyboard page); 0 where no PC key sits.
+// clang-format off
 constexpr uint16_t kSet1[232] = {
     0, 0, 0, 0,
     // 4-29: a-z
@@ -43,6 +44,7 @@ constexpr uint16_t kSet1[232] = {
     0x1D, 0x2A, 0x38, kExtended | 0x5B, kExtended | 0x1D, 0x36, kExtended | 0x38,
     kExtended | 0x5C,
 };
+// clang-format on
 static_assert(kSet1[100] == 0x56 && kSet1[224] == 0x1D && kSet1[231] == (kExtended | 0x5C));
 
 }  // namespace

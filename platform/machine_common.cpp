@@ -63,21 +63,20 @@ void set_backend(Backend* backend) { current_backend = backend; }
 Backend* backend() { return current_backend; }
 
 void default_palette(uint8_t out[768]) {
-  static const uint8_t kCga[16][3] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static const uint8_t kCga[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const uint8_t kGrey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   // Nine rings of 24 hues: three brightnesses, each at three saturations.
-  static const uint8_t kLevels[9][5] = {
-      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  static const uint8_t kLevels[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   // Ring position -> level index of red, green, blue.
-  static const uint8_t kRing[24][3] = {
-      {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
-      {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
-      {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
+  static const uint8_t kRing[24][3] = {{0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3},
+                                       {4, 0, 2}, {4, 0, 1}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0},
+                                       {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0}, {0, 4, 0}, {0, 4, 1},
+                                       {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
   std::memset(out, 0, 768);
   for (int i = 0; i < 16; ++i) std::memcpy(out + 3 * i, kCga[i], 3);
   for (int i = 0; i < 16; ++i) std::memset(out + 3 * (16 + i), kGrey[i], 3);
@@ -144,9 +143,7 @@ void throw_if_closed() {
   }
 }
 
-bool stop_signal_seen() {
-  return stop_signal.load(std::memory_order_relaxed) && stop_signal.exchange(false);
-}
+bool stop_signal_seen() { return stop_signal.load(std::memory_order_relaxed) && stop_signal.exchange(false); }
 
 void install_stop_signals() {
   struct sigaction action {};
@@ -261,7 +258,8 @@ bool start(int argc, char** argv, int* status) {
       }
       seed_given = true;
     } else {
-      std::fprintf(stderr, "kvor: unknown argument '%s' (usage: kvor [--headless --script FILE] [--seed N])\n",
+      std::fprintf(stderr,
+                   "kvor: unknown argument '%s' (usage: kvor [--headless --script FILE] [--seed N])\n",
                    argv[i]);
       *status = 2;
       return false;
@@ -422,8 +420,8 @@ std::vector<std::string> find_files(const char* dos_pattern) {
   std::string path = unix_path(dos_pattern);
   size_t slash = path.rfind('/');
   std::string dir(slash == std::string::npos ? std::string_view(".")
-                  : slash == 0                ? std::string_view("/")
-                                              : std::string_view(path).substr(0, slash));
+                  : slash == 0               ? std::string_view("/")
+                                             : std::string_view(path).substr(0, slash));
   std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
 
   std::vector<std::string> names;

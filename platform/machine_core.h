@@ -101,7 +101,6 @@ void default_palette(uint8_t out[768]);
 Backend* open_sdl_machine(std::string* error);
 
 // Starts the headless machine with a script file; false with *error on a bad script.
-bool start_headless_with_script(const std::string& path, bool has_script, uint32_t seed,
-                                std::string* error);
+bool start_headless_with_script(const std::string& path, bool has_script, uint32_t seed, std::string* error);
 
 }  // namespace machine::detail

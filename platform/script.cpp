@@ -99,9 +99,12 @@ bool parse_position(std::string_view wx, std::string_view wy, Command* c, std::s
 }
 
 bool parse_button(std::string_view word, int* buttons, std::string* why) {
-  if (word == "left") *buttons = 1;
-  else if (word == "right") *buttons = 2;
-  else if (word == "middle") *buttons = 4;
+  if (word == "left")
+    *buttons = 1;
+  else if (word == "right")
+    *buttons = 2;
+  else if (word == "middle")
+    *buttons = 4;
   else {
     *why = "unknown button '" + std::string(word) + "' (left, right or middle)";
     return false;

@@ -32,9 +32,9 @@ struct Command {
   int64_t wait_ns = 0;  // kWait
   uint8_t code = 0;     // kDown, kUp: the make code
   bool extended = false;
-  int x = 0, y = 0;     // kMove
-  int buttons = 0;      // kPress, kRelease: bit 0 left, bit 1 right, bit 2 middle
-  std::string path;     // kShot
+  int x = 0, y = 0;  // kMove
+  int buttons = 0;   // kPress, kRelease: bit 0 left, bit 1 right, bit 2 middle
+  std::string path;  // kShot
 };
 
 // Parses a whole script, expanding tap and click into their steps, and appends the

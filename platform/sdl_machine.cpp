@@ -15,8 +15,8 @@ namespace machine::detail {
 
 namespace {
 
-constexpr int64_t kPumpNs = 1'000'000;  // input is looked at about once a millisecond
-constexpr int kIdleSleepMs = 4;  // input wakes it at once
+constexpr int64_t kPumpNs = 1'000'000;        // input is looked at about once a millisecond
+constexpr int kIdleSleepMs = 4;               // input wakes it at once
 constexpr int64_t kSleepSliceNs = 2'000'000;  // input keeps arriving during long waits
 constexpr int kMaxPrescale = 8;
 

@@ -7,6 +7,7 @@
 
 namespace video {
 
+// clang-format off
 const char* const kPointer[kPointerHeight] = {
     "X.........",
     "XX........",
@@ -25,12 +26,13 @@ const char* const kPointer[kPointerHeight] = {
     "X....XooX.",
     ".....XXXX.",
 };
+// clang-format on
 
 void argb_palette(const uint8_t dac[768], uint8_t mask, uint32_t out[256]) {
   for (int v = 0; v < 256; ++v) {
     const uint8_t* e = dac + 3 * (v & mask);
-    out[v] = 0xFF000000u | uint32_t(png_shot::widen(e[0])) << 16 |
-             uint32_t(png_shot::widen(e[1])) << 8 | png_shot::widen(e[2]);
+    out[v] = 0xFF000000u | uint32_t(png_shot::widen(e[0])) << 16 | uint32_t(png_shot::widen(e[1])) << 8 |
+             png_shot::widen(e[2]);
   }
 }
 

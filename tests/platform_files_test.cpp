@@ -30,11 +30,11 @@ TEST_F(Files, FindsRegularVisibleFilesInCaseBlindOrder) {
     test::write_file(std::string("maps/") + name, "x");
   }
   fs::create_directory("maps/dir.map");
-  fs::create_symlink("b.map", "maps/link.map");     // a link to a file is a file
-  fs::create_symlink("dir.map", "maps/ldir.map");   // a link to a directory is not
+  fs::create_symlink("b.map", "maps/link.map");    // a link to a file is a file
+  fs::create_symlink("dir.map", "maps/ldir.map");  // a link to a directory is not
   // Case is folded to lower case, so '_' sorts before the letters.
-  std::vector<std::string> expected = {"_x.map", "A.MAP", "a.map", "ab.map", "b.map",
-                                       "c.Map", "link.map", "Zed.map"};
+  std::vector<std::string> expected = {"_x.map", "A.MAP", "a.map",    "ab.map",
+                                       "b.map",  "c.Map", "link.map", "Zed.map"};
   EXPECT_EQ(machine::find_files("maps\\*.map"), expected);
   EXPECT_EQ(machine::find_files("maps/*.MAP"), expected);
 }

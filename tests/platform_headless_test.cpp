@@ -248,7 +248,7 @@ TEST_F(Headless, GraphicsModeClearsMemoryAndSetsTheBiosPalette) {
   EXPECT_EQ(g, 63);
   EXPECT_EQ(b, 63);
   machine::get_palette_entry(1, &r, &g, &b);
-  EXPECT_EQ(r + g + b, 42);  // blue
+  EXPECT_EQ(r + g + b, 42);                            // blue
   machine::set_palette_entry(200, 64 + 5, 255, 0x80);  // six bits kept
   machine::get_palette_entry(200, &r, &g, &b);
   EXPECT_EQ(r, 5);

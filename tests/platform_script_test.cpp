@@ -60,9 +60,9 @@ TEST(ScriptParse, TapAndClickExpandIntoTheirSteps) {
   auto c = parse_ok("tap 57\ntap 0x01 0.5\nclick 10 20\nclick 1 2 0.25\n");
   std::vector<Op> ops;
   for (const Command& x : c) ops.push_back(x.op);
-  EXPECT_EQ(ops, (std::vector<Op>{Op::kDown, Op::kWait, Op::kUp, Op::kDown, Op::kWait, Op::kUp,
-                                  Op::kMove, Op::kPress, Op::kWait, Op::kRelease, Op::kMove,
-                                  Op::kPress, Op::kWait, Op::kRelease}));
+  EXPECT_EQ(ops, (std::vector<Op>{Op::kDown, Op::kWait, Op::kUp, Op::kDown, Op::kWait, Op::kUp, Op::kMove,
+                                  Op::kPress, Op::kWait, Op::kRelease, Op::kMove, Op::kPress, Op::kWait,
+                                  Op::kRelease}));
   EXPECT_EQ(c[1].wait_ns, 100'000'000);
   EXPECT_EQ(c[2].code, 57);
   EXPECT_EQ(c[4].wait_ns, 500'000'000);

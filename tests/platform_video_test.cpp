@@ -128,7 +128,7 @@ TEST(Video, PaletteWidensAndHonoursTheMask) {
   EXPECT_EQ(out[1], 0xFF000000u);
   EXPECT_EQ(out[330 + 0], 0xFF000000u);  // row 1 starts with screen byte 320 (320 % 3 = 2)
   EXPECT_EQ(out[330 + 1], 0xFFFF8204u);
-  EXPECT_EQ(out[325], 7u);               // the pitch padding is left alone
+  EXPECT_EQ(out[325], 7u);  // the pitch padding is left alone
 }
 
 TEST(Video, FitsFourToThreeAndMapsThePointer) {
@@ -136,9 +136,8 @@ TEST(Video, FitsFourToThreeAndMapsThePointer) {
     int w, h;
     video::Rect r;
   } cases[] = {
-      {960, 720, {0, 0, 960, 720}},   {1200, 600, {200, 0, 800, 600}},
-      {800, 900, {0, 150, 800, 600}}, {321, 240, {0, 0, 320, 240}},
-      {0, 100, {0, 0, 0, 0}},
+      {960, 720, {0, 0, 960, 720}}, {1200, 600, {200, 0, 800, 600}}, {800, 900, {0, 150, 800, 600}},
+      {321, 240, {0, 0, 320, 240}}, {0, 100, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     video::Rect r = video::fit_4_3(c.w, c.h);
@@ -150,9 +149,9 @@ TEST(Video, FitsFourToThreeAndMapsThePointer) {
   video::Rect shown{200, 0, 800, 600};
   struct Point {
     int ax, ay, sx, sy;
-  } points[] = {{200, 0, 0, 0},     {202, 2, 0, 0},      {203, 3, 1, 1},   {999, 599, 319, 199},
-                {1199, 0, 319, 0},  {0, 300, 0, 100},    {199, -5, 0, 0},  {600, 300, 160, 100},
-                {1000, 600, 319, 199}};
+  } points[] = {{200, 0, 0, 0},       {202, 2, 0, 0},       {203, 3, 1, 1},
+                {999, 599, 319, 199}, {1199, 0, 319, 0},    {0, 300, 0, 100},
+                {199, -5, 0, 0},      {600, 300, 160, 100}, {1000, 600, 319, 199}};
   for (const Point& p : points) {
     int sx, sy;
     video::area_to_screen(shown, p.ax, p.ay, &sx, &sy);
