@@ -101,6 +101,7 @@ void reset_core(uint32_t seed) {
   core.key_head = core.key_tail = 0;
   core.delivering = false;
   core.ticks_delivered = 0;
+  core.next_tick_ns = tick_time_ns(1);
   core.mouse = MouseDriver{};
   core.closed = false;
   core.close_thrown = false;
@@ -124,13 +125,14 @@ void deliver_keys() {
 }
 
 void deliver_ticks(int64_t t_ns) {
-  if (core.delivering) return;
+  if (core.delivering || t_ns < core.next_tick_ns) return;
   uint64_t due = ticks_due(t_ns);
   core.delivering = true;
   while (core.ticks_delivered < due) {
     ++core.ticks_delivered;
     if (core.timer_handler) core.timer_handler();
   }
+  core.next_tick_ns = tick_time_ns(core.ticks_delivered + 1);
   core.delivering = false;
 }
 

@@ -46,6 +46,7 @@ struct Core {
   bool delivering = false;
 
   uint64_t ticks_delivered = 0;
+  int64_t next_tick_ns = 0;  // when tick ticks_delivered + 1 falls
   MouseDriver mouse;
 
   bool closed = false;

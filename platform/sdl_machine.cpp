@@ -157,11 +157,7 @@ class SdlMachine : public Backend {
     }
   }
 
-  void ticks(int64_t t) {
-    if (t < next_tick_) return;
-    deliver_ticks(t);
-    next_tick_ = tick_time_ns(core.ticks_delivered + 1);
-  }
+  void ticks(int64_t t) { deliver_ticks(t); }
 
   void pump(int64_t t) {
     last_pump_ = t;
@@ -258,9 +254,11 @@ class SdlMachine : public Backend {
     last_check_ = t;
     bool pointer_on = core.mouse.level == 0;
     int px = core.mouse.x / 2, py = core.mouse.y;
-    bool changed = force_ || dac_serial_ != core.dac_serial || pointer_on != pointer_on_ ||
-                   (pointer_on && (px != pointer_x_ || py != pointer_y_)) ||
-                   std::memcmp(shown_, core.screen, kShownBytes) != 0;
+    // In text mode nothing of the screen is shown, so only a mode change counts.
+    bool changed =
+        force_ || (core.graphics_mode && (dac_serial_ != core.dac_serial || pointer_on != pointer_on_ ||
+                                          (pointer_on && (px != pointer_x_ || py != pointer_y_)) ||
+                                          std::memcmp(shown_, core.screen, kShownBytes) != 0));
     idle_ = !changed && !paced_ && !input_;
     paced_ = input_ = false;
     if (!changed || hidden_) return;
@@ -352,7 +350,6 @@ class SdlMachine : public Backend {
   int64_t start_ns_ = 0;
   int64_t last_pump_ = -kPumpNs;
   int64_t last_check_ = -kRetraceNs;
-  int64_t next_tick_ = 0;
   bool idle_ = false;
   bool paced_ = false;
   bool input_ = false;
