@@ -13,15 +13,15 @@ namespace {
 Surface virtscr;
 unsigned char palette[768];
 
-// The colours of a dialog: face, shadow, text and highlight.
+// The colours of a dialog: face, shadow, text and highlight; entry fields; title bar.
 struct Colours {
-  int face, shadow, text, light, field, bar;
+  int face, shadow, text, light, field, field_text, bar, bar_text;
 };
 
 // The game's settings screens use these indices of menu.pal.
-constexpr Colours kMenuColours = {62, 15, 169, 145, 27, 1};
+constexpr Colours kMenuColours = {62, 15, 169, 145, 27, 15, 169, 145};
 // Without menu.pal: a small palette of its own, the sixteen colours of the text screen.
-constexpr Colours kOwnColours = {7, 8, 0, 15, 3, 1};
+constexpr Colours kOwnColours = {7, 8, 0, 15, 3, 15, 1, 15};
 
 bool readable(const char* path) {
   std::FILE* f = machine::open_file(path, "rb");
@@ -95,13 +95,13 @@ struct Gallery {
     form.options(c.face, c.shadow, 3);
 
     window.muodosta(6, 6, 150, 100, "Ikkuna");
-    window.options(c.face, c.shadow, c.text, c.bar, c.light, 2);
+    window.options(c.face, c.shadow, c.text, c.bar, c.bar_text, 2);
     info.muodosta(12, 26, 144, 38, 0);
-    info.options(c.field, c.shadow, c.light);
+    info.options(c.field, c.shadow, c.field_text);
     value.muodosta(12, 44, 60, 56, 1);
     value.options(c.face, c.shadow, c.text);
     text.muodosta(12, 62, 144, "Muokattava teksti");
-    text.options(c.field, c.shadow, c.light, 75);
+    text.options(c.field, c.shadow, c.field_text, 75);
 
     buttons.muodosta(156, 10, 312, 100, "Painikkeet");
     buttons.options(c.face, c.shadow, c.text);
