@@ -900,6 +900,19 @@ TEST_F(Menu, MovesToFitTheScreen) {
   EXPECT_EQ(m_.y2, 199);
 }
 
+// A menu of more than 65535 pixels (far wider than the screen) gets a buffer for all
+// that getclip saves; run under the address sanitizer, a shorter one is caught.
+TEST_F(Menu, HugeMenuGetsItsWholeSavedArea) {
+  sysfont.kirjain['M'].leveys = 200;
+  std::string wide(24, 'M');
+  std::vector<const char*> many(25, wide.c_str());
+  m_.additems(25, many.data());
+  m_.locate(0, 0);
+  EXPECT_EQ(show("move 300 190\npress\n"), 255);
+  EXPECT_GT((m_.x2 - m_.x1 + 1) * (m_.y2 - m_.y1 + 1), 65535);
+  EXPECT_EQ(m_.pointer, nullptr);
+}
+
 TEST_F(Menu, KeepsTo25EntriesOf24Bytes) {
   std::string longer(40, 'A');
   std::vector<const char*> many(30, longer.c_str());

@@ -1,4 +1,5 @@
 // The scroll bars, the pop-up menu and the list box.
+#include <cstddef>
 #include <new>
 
 #include "virtobj/virtobj.h"
@@ -259,7 +260,9 @@ int PopUpMenu::nayta() {
     y2 = y1 + korkeus;
   }
 
-  pointer = new (std::nothrow) unsigned char[clipsize(x1, y1, x2, y2)];
+  // The full size, not clipsize's 16-bit product, which a huge font could wrap below
+  // what getclip stores.
+  pointer = new (std::nothrow) unsigned char[std::size_t(x2 - x1 + 1) * std::size_t(y2 - y1 + 1)];
   if (pointer == nullptr) return -1;
   // The saved area goes with the menu even when the window closes meanwhile.
   struct Release {
