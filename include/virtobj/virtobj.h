@@ -14,6 +14,14 @@ extern FONT sysfont;
 // VirSeg = seg; loads the font polku into sysfont and returns loadfont's result.
 int setsystem(const char* polku, unsigned int seg);
 
+// Every widget shares one vocabulary. muodosta sets it up with default colours and
+// draws nothing; options stores colours (and viive, the pressed-look time in ms);
+// piirra draws it on VirSeg; painettu shows the pressed look for viive ms, then the
+// normal one; setenabled and setvalue redraw only when they change something;
+// mouseon is 1 while the pointer is strictly inside the outline; click polls: 1 while
+// the left button is down over the enabled widget, so a held button repeats once per
+// viive. Labels longer than their arrays are cut to fit.
+
 // A raised panel with a sunken inner field syvennys pixels in from the outline.
 class Form {
  public:
