@@ -475,6 +475,51 @@ TEST_F(SettingsTest, EscCapturedClosesBothScreensWhileHeld) {
   EXPECT_EQ(player3.SHOOT, 1);
 }
 
+TEST_F(SettingsTest, TankPictureFollowsTheType) {
+  unsigned char pictures[1200] = {};
+  loadraw("gfx\\asettank.gfx", pictures, 0, 1200);
+  unsigned char panel[24500] = {};
+  loadraw("gfx\\asetuks.gfx", panel, 0, 24500);
+  // Rows 116-135, columns 100-119; the panel picture's row r is stored 175 - (r - 12) rows in.
+  auto area_is = [](const unsigned char* raw, int width, int left, int top, int height) {
+    const uint8_t* s = headless::shown_screen();
+    for (int y = 116; y <= 135; ++y)
+      for (int x = 100; x <= 119; ++x)
+        if (s[y * 320 + x] != raw[(height - (y - top)) * width + (x - left)]) return false;
+    return true;
+  };
+  struct Case {
+    uint8_t tanktype;
+    At click;
+    uint8_t shown;  // 3: no picture, the panel shows
+  } cases[] = {{0, kTankUp, 1}, {1, kTankUp, 2}, {2, kTankDn, 1}, {6, kTankDn, 3}};
+  for (const Case& c : cases) {
+    Tanktype[0] = c.tanktype;
+    ASSERT_TRUE(run_maarita(0, "wait 0.5\n" + click(c.click) + "tap 1\n"));
+    SCOPED_TRACE(int(c.tanktype));
+    if (c.shown < 3)
+      EXPECT_TRUE(area_is(pictures + 400 * c.shown, 20, 100, 115, 20));
+    else
+      EXPECT_TRUE(area_is(panel, 140, 90, 12, 175));
+  }
+  EXPECT_EQ(Tanktype[0], 5) << "kept as it is until stepped into the pictures";
+}
+
+TEST_F(SettingsTest, PanelPictureCoversOnlyItsRectangle) {
+  unsigned char panel[24500] = {};
+  loadraw("gfx\\asetuks.gfx", panel, 0, 24500);
+  std::memset(virtscr, 99, 64000);
+  drawasetukset();
+  EXPECT_EQ(virtscr[187 * 320 + 90], panel[0]) << "bottom row first";
+  EXPECT_EQ(virtscr[13 * 320 + 229], panel[24499]);
+  for (int y = 0; y < 200; ++y)
+    for (int x : {89, 230}) ASSERT_EQ(virtscr[y * 320 + x], 99);
+  for (int x = 0; x < 320; ++x) {
+    ASSERT_EQ(virtscr[12 * 320 + x], 99);
+    ASSERT_EQ(virtscr[188 * 320 + x], 99);
+  }
+}
+
 // ---- Additional settings screen ------------------------------------------------------
 
 TEST_F(SettingsTest, RangeRunsDownToFiftyAndUpToAThousand) {
