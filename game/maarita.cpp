@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kTyhja = "TYHJ\x8E";
 
-// Key names by scan code, 0-88; every code beyond gives kTyhja.
+// Key names by scan code 0-88, ten codes a row; every code beyond gives kTyhja.
 constexpr const char* kKeyNames[89] = {
     kTyhja,     kTyhja, "1",       "2",    "3",       "4",     "5",    "6",     "7",        "8",
     "9",        "0",    "+",       "`",    "BkSpace", "Tab",   "q",    "w",     "e",        "r",
