@@ -18,7 +18,7 @@ class ConfigTest : public ::testing::Test {
     reset_state();
     previous_ = test::enter_dir(test::temp_dir());
   }
-  void TearDown() override { test::enter_dir(previous_); }
+  void TearDown() override { std::filesystem::current_path(previous_); }
 
   std::string previous_;
 };
