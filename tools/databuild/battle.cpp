@@ -42,23 +42,28 @@ struct Ramp {
   std::vector<Rgb> stops;
 };
 const Ramp kRamps[] = {
-    {2, 14, {rgb8(18, 18, 20), rgb8(92, 92, 96), rgb8(232, 232, 228)}},                      // neutral greys
-    {16, 18, {rgb8(40, 8, 6), rgb8(128, 32, 20), rgb8(204, 76, 44), rgb8(252, 180, 136)}},   // red hulls
-    {35, 21, {rgb8(44, 32, 6), rgb8(136, 100, 20), rgb8(220, 176, 44), rgb8(252, 240, 160)}}, // ochre hulls
-    {57, 13, {rgb8(6, 24, 44), rgb8(24, 84, 136), rgb8(72, 164, 212), rgb8(188, 236, 252)}},  // blue hulls
+    {2, 14, {rgb8(18, 18, 20), rgb8(92, 92, 96), rgb8(232, 232, 228)}},                     // neutral greys
+    {16, 18, {rgb8(40, 8, 6), rgb8(128, 32, 20), rgb8(204, 76, 44), rgb8(252, 180, 136)}},  // red hulls
+    {35, 21, {rgb8(56, 40, 6), rgb8(160, 124, 20), rgb8(240, 204, 48), rgb8(255, 248, 176)}},  // yellow hulls
+    {57, 13, {rgb8(6, 24, 44), rgb8(24, 84, 136), rgb8(72, 164, 212), rgb8(188, 236, 252)}},   // blue hulls
     {71, 5, {rgb8(28, 32, 40), rgb8(124, 132, 144)}},                                          // gun steel
-    {78, 2, {rgb8(100, 78, 54), rgb8(168, 140, 104)}},                                         // pebbles
-    {80, 32, {rgb8(34, 60, 22), rgb8(70, 112, 40), rgb8(116, 152, 60), rgb8(168, 188, 96)}},  // meadow
-    {112, 32, {rgb8(138, 100, 58), rgb8(196, 156, 96), rgb8(228, 196, 136), rgb8(246, 226, 180)}},  // sand
+    {78, 2, {rgb8(132, 124, 112), rgb8(184, 176, 160)}},                                       // pebbles
+    {80, 32, {rgb8(34, 60, 22), rgb8(70, 112, 40), rgb8(116, 152, 60), rgb8(168, 188, 96)}},   // meadow
+    {112, 32, {rgb8(124, 98, 62), rgb8(168, 136, 88), rgb8(200, 170, 118), rgb8(226, 204, 160)}},     // sand
     {144, 32, {rgb8(112, 130, 166), rgb8(166, 184, 212), rgb8(208, 220, 236), rgb8(244, 248, 252)}},  // snow
-    {176, 16, {rgb8(30, 34, 42), rgb8(112, 120, 132), rgb8(188, 192, 198), rgb8(240, 240, 236)}},  // strip steel
-    {192, 16, {rgb8(4, 20, 8), rgb8(16, 60, 20), rgb8(48, 112, 36), rgb8(150, 200, 90)}},    // bush leaves
-    {208, 6, {rgb8(255, 236, 120), rgb8(248, 144, 32), rgb8(196, 44, 8), rgb8(112, 16, 4)}},  // fire
-    {214, 10, {rgb8(14, 14, 18), rgb8(96, 96, 104)}},                                          // dark steel
-    {224, 6, {rgb8(200, 255, 255), rgb8(60, 208, 255), rgb8(20, 120, 228), rgb8(12, 56, 168)}},  // ice fire
-    {230, 10, {rgb8(168, 188, 212), rgb8(255, 255, 255)}},                                     // sparkle
-    {240, 6, {rgb8(255, 252, 208), rgb8(255, 228, 64), rgb8(244, 168, 8)}},                    // white-hot
-    {246, 6, {rgb8(60, 64, 72), rgb8(150, 156, 166)}},                                         // spare steel
+    {176,
+     16,
+     {rgb8(30, 34, 42), rgb8(112, 120, 132), rgb8(188, 192, 198), rgb8(240, 240, 236)}},   // strip steel
+    {192, 16, {rgb8(4, 20, 8), rgb8(16, 60, 20), rgb8(48, 112, 36), rgb8(150, 200, 90)}},  // bush leaves
+    {208,
+     6,
+     {rgb8(255, 240, 140), rgb8(255, 196, 64), rgb8(248, 136, 28), rgb8(224, 76, 12), rgb8(168, 28, 6),
+      rgb8(100, 10, 4)}},                                                                       // fire
+    {214, 10, {rgb8(14, 14, 18), rgb8(96, 96, 104)}},                                           // dark steel
+    {224, 6, {rgb8(96, 232, 255), rgb8(40, 180, 255), rgb8(20, 110, 228), rgb8(12, 56, 168)}},  // ice fire
+    {230, 10, {rgb8(168, 188, 212), rgb8(255, 255, 255)}},                                      // sparkle
+    {240, 6, {rgb8(255, 244, 150), rgb8(255, 224, 56), rgb8(240, 160, 8)}},                     // white-hot
+    {246, 6, {rgb8(60, 64, 72), rgb8(150, 156, 166)}},                                          // spare steel
 };
 
 int to_dac(float v) { return std::clamp(int(std::lround(v / 4.f)), 0, 63) * 4; }
@@ -116,7 +121,8 @@ Rgb meadow(int x, int y) {
   float clumps = fbm(fx, fy, 10.f, 2, 12);
   float blades = noise(fx, fy / 3.f, 1.f, 13);
   float light = relief(fx, fy, 22.f, 3, 14);
-  float t = 0.42f + 0.45f * (patches - 0.5f) + 0.30f * (clumps - 0.5f) + 0.16f * (blades - 0.5f) + 1.6f * light;
+  float t =
+      0.42f + 0.45f * (patches - 0.5f) + 0.30f * (clumps - 0.5f) + 0.16f * (blades - 0.5f) + 1.6f * light;
   Rgb dark = rgb8(58, 98, 34), bright = rgb8(132, 166, 70);
   return mix(dark, bright, std::clamp(t, 0.f, 1.f));
 }
@@ -130,7 +136,7 @@ Rgb desert(int x, int y) {
   float grain = noise(fx, fy, 1.f, 23);
   float light = relief(fx, fy, 48.f, 3, 24);
   float t = 0.50f + 0.40f * (dunes - 0.5f) + 0.10f * ripple + 0.12f * (grain - 0.5f) + 2.2f * light;
-  return mix(rgb8(178, 136, 80), rgb8(240, 214, 160), std::clamp(t, 0.f, 1.f));
+  return mix(rgb8(160, 126, 78), rgb8(216, 190, 140), std::clamp(t, 0.f, 1.f));
 }
 
 Rgb snow(int x, int y) {
@@ -311,14 +317,17 @@ Rendered render(const std::vector<Shape>& layers, int size, float degrees) {
       int hits = 0;
       for (int sy = 0; sy < kSub; ++sy)
         for (int sx = 0; sx < kSub; ++sx) {
-          Point p = local(float(px) + (float(sx) + 0.5f) / kSub - half, float(py) + (float(sy) + 0.5f) / kSub - half);
+          Point p = local(float(px) + (float(sx) + 0.5f) / kSub - half,
+                          float(py) + (float(sy) + 0.5f) / kSub - half);
           const Shape* top = nullptr;
           for (const Shape& s : layers)
             if (s.inside(p)) top = &s;
           if (!top) continue;
           float k = 1.f;
-          if (!top->inside({p.x + toward_light.x, p.y + toward_light.y})) k = 1.35f;
-          else if (!top->inside({p.x - toward_light.x, p.y - toward_light.y})) k = 0.62f;
+          if (!top->inside({p.x + toward_light.x, p.y + toward_light.y}))
+            k = 1.35f;
+          else if (!top->inside({p.x - toward_light.x, p.y - toward_light.y}))
+            k = 0.62f;
           if (top->treads > 0 && std::fmod(p.y + 64.f, top->treads) < top->treads / 2) k *= 0.72f;
           if (top->grille > 0 && std::fmod(p.x + 64.f, top->grille) < top->grille / 2) k *= 0.70f;
           Rgb c = scale(top->colour, k);
@@ -336,7 +345,9 @@ Rendered render(const std::vector<Shape>& layers, int size, float degrees) {
 // solid pixel with an empty neighbour below or to the right is darkened as an outline.
 Picture sprite(const Rendered& r, int size, const Palette& pal, const std::vector<int>& allowed) {
   Canvas c(size, size);
-  auto solid = [&](int x, int y) { return x >= 0 && y >= 0 && x < size && y < size && r.cover[size_t(y) * size + x] >= 0.5f; };
+  auto solid = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < size && y < size && r.cover[size_t(y) * size + x] >= 0.5f;
+  };
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       Rgb colour = r.colour[size_t(y) * size + x];
@@ -359,21 +370,46 @@ std::vector<Shape> hull_shape(int type) {
     Rgb track = rgb8(88, 84, 80), body = rgb8(184, 62, 38), deck = rgb8(124, 38, 24);
     l.push_back(treads(box(-4.1f, 0, 1.5f, 6.5f, 1.3f, track), 1.5f));
     l.push_back(mirrored(l.back()));
-    l.push_back(polygon({{-2.4f, -6.1f}, {2.4f, -6.1f}, {3.6f, -4.6f}, {3.6f, 5.4f}, {3.0f, 6.0f}, {-3.0f, 6.0f}, {-3.6f, 5.4f}, {-3.6f, -4.6f}}, body));
+    l.push_back(polygon({{-2.4f, -6.1f},
+                         {2.4f, -6.1f},
+                         {3.6f, -4.6f},
+                         {3.6f, 5.4f},
+                         {3.0f, 6.0f},
+                         {-3.0f, 6.0f},
+                         {-3.6f, 5.4f},
+                         {-3.6f, -4.6f}},
+                        body));
     l.push_back(grille(box(0, 4.3f, 2.2f, 1.2f, 0.3f, deck), 1.1f));
     l.push_back(box(0, -5.2f, 1.8f, 0.55f, 0.2f, rgb8(236, 132, 96)));  // lit glacis edge
-  } else if (type == 1) {  // a broad heavy tank in ochre: side skirts, chamfered hull, exhausts
-    Rgb skirt = rgb8(96, 76, 30), body = rgb8(208, 164, 44), plate = rgb8(150, 112, 24);
+  } else if (type == 1) {  // a broad heavy tank in yellow: side skirts, chamfered hull, exhausts
+    Rgb skirt = rgb8(110, 88, 30), body = rgb8(236, 200, 52), plate = rgb8(176, 136, 28);
     l.push_back(treads(box(-4.6f, 0, 1.6f, 5.9f, 1.2f, skirt), 2.0f));
     l.push_back(mirrored(l.back()));
-    l.push_back(polygon({{-2.0f, -6.2f}, {2.0f, -6.2f}, {4.2f, -4.0f}, {4.2f, 4.0f}, {2.0f, 6.2f}, {-2.0f, 6.2f}, {-4.2f, 4.0f}, {-4.2f, -4.0f}}, body));
+    l.push_back(polygon({{-2.0f, -6.2f},
+                         {2.0f, -6.2f},
+                         {4.2f, -4.0f},
+                         {4.2f, 4.0f},
+                         {2.0f, 6.2f},
+                         {-2.0f, 6.2f},
+                         {-4.2f, 4.0f},
+                         {-4.2f, -4.0f}},
+                        body));
     l.push_back(box(0, -4.9f, 2.6f, 0.8f, 0.3f, plate));
     l.push_back(disc(-1.8f, 4.7f, 0.9f, rgb8(40, 34, 24)));
     l.push_back(disc(1.8f, 4.7f, 0.9f, rgb8(40, 34, 24)));
   } else {  // a round hover tank in sea blue: rubber skirt, pointed deck, two ducted fans
     Rgb skirt = rgb8(40, 52, 72), body = rgb8(48, 140, 196), fan = rgb8(20, 48, 80);
     l.push_back(disc(0, 0, 7.1f, skirt));
-    l.push_back(polygon({{0, -6.3f}, {3.4f, -4.4f}, {5.4f, -0.6f}, {5.0f, 3.0f}, {3.0f, 5.3f}, {-3.0f, 5.3f}, {-5.0f, 3.0f}, {-5.4f, -0.6f}, {-3.4f, -4.4f}}, body));
+    l.push_back(polygon({{0, -6.3f},
+                         {3.4f, -4.4f},
+                         {5.4f, -0.6f},
+                         {5.0f, 3.0f},
+                         {3.0f, 5.3f},
+                         {-3.0f, 5.3f},
+                         {-5.0f, 3.0f},
+                         {-5.4f, -0.6f},
+                         {-3.4f, -4.4f}},
+                        body));
     l.push_back(grille(disc(-2.4f, 3.4f, 1.5f, fan), 0.9f));
     l.push_back(grille(disc(2.4f, 3.4f, 1.5f, fan), 0.9f));
     l.push_back(disc(0, -4.6f, 0.9f, rgb8(190, 240, 255)));  // sensor
@@ -385,7 +421,8 @@ std::vector<Shape> hull_shape(int type) {
 std::vector<Shape> cannon_shape() {
   Rgb steel = rgb8(112, 118, 128), barrel = rgb8(92, 96, 106);
   return {box(0, -4.4f, 0.8f, 2.8f, 0.2f, barrel), box(0, -6.8f, 1.1f, 0.8f, 0.2f, rgb8(56, 60, 68)),
-          disc(0, 0, 2.9f, rgb8(52, 56, 64)), disc(0, 0, 2.3f, steel), disc(-0.7f, -0.7f, 0.8f, rgb8(168, 174, 184))};
+          disc(0, 0, 2.9f, rgb8(52, 56, 64)), disc(0, 0, 2.3f, steel),
+          disc(-0.7f, -0.7f, 0.8f, rgb8(168, 174, 184))};
 }
 
 const int kHullRamp[3][2] = {{16, 18}, {35, 21}, {57, 13}};
