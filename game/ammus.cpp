@@ -69,7 +69,10 @@ void Ammus::move() {
       if (Tank* owner = owner_of(numero)) dir = owner->canDir;
     }
     step(dir, x, y, moveindex);
-    for (int k = 0; k <= Map.walls + 3; ++k) {
+    // Entries 0 ... walls + 3, stopping at the first not in use; the wall index leaves
+    // out those that cannot hold (x, y), so the same walls come in the same order.
+    uint64_t walls = wallloop(x, y);
+    for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
       const Wall& w = wall[k];
       if (w.kaytossa == 0) break;
       if (!w.contains(x, y)) continue;

@@ -42,7 +42,8 @@ void Explotion::move() {
   }
   // The projectiles' wall test, but particles always rebound, whatever Kimmotus says.
   for (int16_t i = 0; i < pixels; ++i) {
-    for (int k = 0; k <= Map.walls + 3; ++k) {
+    uint64_t walls = wallloop(x[i], y[i]);  // the same walls in the same order as 0 ... walls + 3
+    for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
       const Wall& w = wall[k];
       if (w.kaytossa == 0) break;
       if (!w.contains(x[i], y[i])) continue;

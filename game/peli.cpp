@@ -82,6 +82,8 @@ void showbattle() {
 }  // namespace
 
 void battle_frame(Refresh& r) {
+  // Nothing in a frame changes the walls, so the wall index checked here holds for all of it.
+  wallindex_open();
   movetausta();
 
   if (alive(player1)) player1.getkeys();
@@ -108,6 +110,7 @@ void battle_frame(Refresh& r) {
   drawstatus();
 
   if (Showrefresh == 1) drawrefresh(r);
+  wallindex_close();
 }
 
 void peli() {

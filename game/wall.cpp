@@ -1,6 +1,7 @@
 // Walls, their line routine and the background copy of every frame.
 #include "wall.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "state.h"
@@ -39,3 +40,55 @@ void tline(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t col
 }
 
 void movetausta() { std::memcpy(surface_memory(virseg), surface_memory(taustaseg), 64000); }
+
+namespace {
+
+constexpr int kCell = 8;  // pixels a side
+constexpr int kColumns = 320 / kCell, kRows = 200 / kCell;
+
+struct WallIndex {
+  bool built = false;
+  bool current = false;
+  Wall table[MAXWALLS];  // the wall table the index was built from
+  uint8_t walls = 0;     // and its count of map walls
+  uint64_t cells[kRows][kColumns];
+};
+WallIndex wallindex;
+
+// The entries of the plain loop: 0 ... walls + 3, bounded by the table.
+int loopend() { return std::min(Map.walls + 3, MAXWALLS - 1); }
+
+void buildindex() {
+  std::memcpy(wallindex.table, wall, sizeof wall);
+  wallindex.walls = Map.walls;
+  std::memset(wallindex.cells, 0, sizeof wallindex.cells);
+  for (int k = 0; k <= loopend(); ++k) {
+    const Wall& w = wall[k];
+    if (w.kaytossa == 0) break;  // the loop stops here, so later entries are never met
+    int x1 = std::max<int>(w.x, 0), x2 = std::min<int>(w.x2, 319);
+    int y1 = std::max<int>(w.y, 0), y2 = std::min<int>(w.y2, 199);
+    if (x1 > x2 || y1 > y2) continue;  // nothing of it on the grid
+    for (int cy = y1 / kCell; cy <= y2 / kCell; ++cy)
+      for (int cx = x1 / kCell; cx <= x2 / kCell; ++cx) wallindex.cells[cy][cx] |= uint64_t(1) << k;
+  }
+  wallindex.built = true;
+}
+
+}  // namespace
+
+bool wallindex_on = true;
+
+void wallindex_open() {
+  if (!wallindex_on) return;
+  if (!wallindex.built || wallindex.walls != Map.walls || std::memcmp(wallindex.table, wall, sizeof wall) != 0)
+    buildindex();
+  wallindex.current = true;
+}
+
+void wallindex_close() { wallindex.current = false; }
+
+uint64_t wallloop(int16_t px, int16_t py) {
+  if (wallindex.current && px >= 0 && px < 320 && py >= 0 && py < 200) return wallindex.cells[py / kCell][px / kCell];
+  int end = loopend();
+  return end < 0 ? 0 : ~uint64_t(0) >> (63 - end);
+}

@@ -1,6 +1,7 @@
 // Walls, the line routine that draws them, and the background copy of every frame.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // An axis-parallel obstacle covering columns x ... x2 and rows y ... y2, both included.
@@ -19,6 +20,32 @@ class Wall {
   // edge and on a wall one pixel high the bottom wins over the top.
   int16_t edge(int16_t px, int16_t py) const;
 };
+
+// ---- The wall index --------------------------------------------------------------
+// The point tests of projectiles and explosion particles loop over the wall entries
+// 0 ... walls of Map + 3 and stop at the first entry not in use. The index is a shortcut
+// for that loop: for each 8 x 8 cell of the 320 x 200 field, the entries of the loop
+// whose rectangle meets the cell. It gives the same walls in the same order, only faster.
+// It is trusted only between wallindex_open and wallindex_close, that is inside one
+// battle frame; everywhere else, and for points off the grid, the loop runs plain.
+
+// At the start of a battle frame: rebuilds the index when the wall table or the count of
+// map walls differs from the copy it was built from, and trusts it until wallindex_close.
+void wallindex_open();
+void wallindex_close();
+// True unless a test turns the index off to run the plain loops.
+extern bool wallindex_on;
+
+// The wall entries the point test of (px, py) visits, as bits in entry order: all of
+// 0 ... walls of Map + 3 when the loop runs plain, or, through the index, only those
+// of them that stand before the first entry not in use and meet the cell of (px, py).
+uint64_t wallloop(int16_t px, int16_t py);
+// The next entry of a wallloop set after entry k (-1 for the first), or -1 when none is left.
+inline int nextwall(uint64_t set, int k) {
+  if (k >= 63) return -1;
+  set &= ~uint64_t(0) << (k + 1);
+  return set == 0 ? -1 : std::countr_zero(set);
+}
 
 void tline(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t colour, uint16_t where);
 
