@@ -1,6 +1,8 @@
 // The tank: creation, controls, turning, driving, shooting and drawing; the direction step table.
 #include "tank.h"
 
+#include <algorithm>
+
 #include "state.h"
 #include "virtual/virtual.h"
 
@@ -65,23 +67,23 @@ void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
 
 // Whether the collision mask of the current hull picture touches a wall in use. The mask
 // is read in storage order, so it is the drawn hull mirrored top to bottom. Walls further
-// than 20 pixels are passed over unscanned; a scan runs through, as the original did.
+// than 20 pixels are passed over unscanned. Only the part of the mask that lies in a
+// wall's rectangle can touch it, so only that part is scanned, and the first touch
+// settles it: the answer is the one the full scan of every near wall gives.
 bool touches_wall(const Tank& t) {
-  bool touch = false;
   const uint8_t* mask = t.tank[t.tankDir];
   for (int k = 0; k <= Map.walls + 3; ++k) {
     const Wall& w = wall[k];
     if (w.kaytossa == 0) continue;
     if (!(t.x > w.x - 20 && t.y > w.y - 20 && t.x < w.x2 + 20 && t.y < w.y2 + 20)) continue;
-    for (int c = 2; c <= 17; ++c) {
-      for (int r = 2; r <= 17; ++r) {
-        if (mask[r * 20 + c] == 0) continue;
-        int px = t.x + c, py = t.y + r;
-        if (w.x <= px && px <= w.x2 && w.y <= py && py <= w.y2) touch = true;
-      }
-    }
+    // Columns c and rows r of the mask (2 ... 17) whose pixel (x + c, y + r) is in the wall.
+    int c1 = std::max(2, w.x - t.x), c2 = std::min(17, w.x2 - t.x);
+    int r1 = std::max(2, w.y - t.y), r2 = std::min(17, w.y2 - t.y);
+    for (int c = c1; c <= c2; ++c)
+      for (int r = r1; r <= r2; ++r)
+        if (mask[r * 20 + c] != 0) return true;
   }
-  return touch;
+  return false;
 }
 
 int16_t wrapped(int16_t dir) {
