@@ -1,6 +1,7 @@
 // Video mode, surfaces, the frame copy, the retrace wait and the drawing primitives.
 #include "virtual/graphics.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -83,6 +84,7 @@ void line(int left, int top, int right, int bottom, int colour, unsigned where) 
   }
   int y_sign = (y2 - y1 < 0) ? -1 : 1;
   int x_sign = (x2 - x1 < 0) ? -1 : 1;
+  uint8_t* surface = surface_memory(uint16_t(where));  // every pixel as putpixel writes it
   int x = x1, y = y1, flag = 0;
   if (dx >= dy) {
     while (x <= x2) {
@@ -91,7 +93,7 @@ void line(int left, int top, int right, int bottom, int colour, unsigned where) 
         flag -= dx;
         y += y_sign;
       }
-      putpixel(x, y, col, where);
+      surface[offset_of(x, y)] = col;
       ++x;
       flag += dy;
     }
@@ -101,7 +103,7 @@ void line(int left, int top, int right, int bottom, int colour, unsigned where) 
         flag -= dy;
         x += x_sign;
       }
-      putpixel(x, y, col, where);
+      surface[offset_of(x, y)] = col;
       ++y;
       flag += dx;
     }
@@ -119,8 +121,9 @@ void rect(int x1, int y1, int x2, int y2, int color, unsigned where) {
 void fillrect(int x1, int y1, int x2, int y2, int color, unsigned where) {
   int left = int16_t(x1), top = int16_t(y1), right = int16_t(x2), bottom = int16_t(y2);
   mouseoff();
+  uint8_t* surface = surface_memory(uint16_t(where));
   for (int x = left; x < right; ++x)
-    for (int y = top; y < bottom; ++y) putpixel(x, y, uint8_t(color), where);
+    for (int y = top; y < bottom; ++y) surface[offset_of(x, y)] = uint8_t(color);
   mouseon();
 }
 
@@ -142,11 +145,12 @@ void getclip(int x1, int y1, int x2, int y2, unsigned char* clip, unsigned seg) 
 void putclip(int x1, int y1, int leveys, int korkeus, const unsigned char* clip, unsigned where) {
   int left = int16_t(x1), top = int16_t(y1), w = int16_t(leveys), h = int16_t(korkeus);
   mouseoff();
+  uint8_t* surface = surface_memory(uint16_t(where));
   for (int y = 0; y <= h; ++y)
     for (int x = 0; x <= w; ++x) {
       int px = left + x, py = top + y;
       if (px >= MinX && px <= MaxX && py >= MinY && py <= MaxY)
-        putpixel(px, py, clip[size_t(y) * size_t(w + 1) + size_t(x)], where);
+        surface[offset_of(px, py)] = clip[size_t(y) * size_t(w + 1) + size_t(x)];
     }
   mouseon();
 }
@@ -155,12 +159,19 @@ void drawsprite(int x, int y, int height, int width, const unsigned char* raw, i
   int left = int16_t(x), top = int16_t(y), h = int16_t(height), w = int16_t(width);
   int16_t transparent = int16_t(color);
   int koko = h * w;
-  for (int a = 1; a <= h; ++a)
-    for (int b = 0; b < w; ++b) {
-      uint8_t pixel = raw[koko - a * w + b];
-      int px = left + b, py = top + a;
-      // Rows up to MaxY - 1 only: row 199 is never drawn, as the original's test had it.
-      if (pixel != transparent && px >= MinX && px <= MaxX && py >= MinY && py < MaxY)
-        putpixel(px, py, pixel, where);
+  // The clip tests hold for whole rows and columns, so they bound the loops instead of
+  // being asked pixel by pixel: columns b with MinX <= x + b <= MaxX, and rows a with
+  // MinY <= y + a < MaxY (row 199 is never drawn, as the original's test had it).
+  int b1 = std::max(0, MinX - left), b2 = std::min(w - 1, MaxX - left);
+  int a1 = std::max(1, MinY - top), a2 = std::min(h, MaxY - 1 - top);
+  if (b1 > b2) return;
+  uint8_t* surface = surface_memory(uint16_t(where));
+  for (int a = a1; a <= a2; ++a) {
+    const unsigned char* row = raw + (koko - a * w);
+    uint16_t start = offset_of(left, top + a);
+    for (int b = b1; b <= b2; ++b) {
+      uint8_t pixel = row[b];
+      if (pixel != transparent) surface[uint16_t(start + b)] = pixel;
     }
+  }
 }
