@@ -7,7 +7,7 @@
 
 #include "state.h"
 #include "tank.h"
-#include "test_support.h"
+#include "game_support.h"
 #include "virtual/virtual.h"
 
 namespace {
@@ -15,10 +15,7 @@ namespace {
 class AmmusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
+    test::fresh_world();
     previous_ = test::enter_dir(test::temp_dir());  // no picture files: empty hulls
     Bulletspeed = 1;
     Maxrange = 300;

@@ -6,7 +6,7 @@
 
 #include "random.h"
 #include "state.h"
-#include "test_support.h"
+#include "game_support.h"
 #include "virtual/virtual.h"
 
 namespace {
@@ -14,10 +14,7 @@ namespace {
 class ExplotionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
+    test::fresh_world();
     srandom15(77);
     wall[0].create(0, 25, 319, 27);
     wall[1].create(0, 197, 319, 199);

@@ -7,7 +7,7 @@
 #include "game.h"
 #include "random.h"
 #include "state.h"
-#include "test_support.h"
+#include "game_support.h"
 #include "virtual/virtual.h"
 
 namespace {
@@ -15,10 +15,7 @@ namespace {
 class HitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
+    test::fresh_world();
     srandom15(5);
     Maxammo = 15;
     Suicide = 1;

@@ -11,7 +11,7 @@
 #include "machine.h"
 #include "services.h"
 #include "state.h"
-#include "test_support.h"
+#include "game_support.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
 
@@ -29,16 +29,13 @@ std::string filled(size_t n, int value) { return std::string(n, char(value)); }
 class PeliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    key.clear();
-    previous_ = test::enter_dir(test::enter_game_copy());
+    test::fresh_world();
+    previous_ = std::filesystem::current_path().string();
+    test::enter_game_copy();
     std::filesystem::remove_all("maps");
     std::filesystem::create_directory("maps");
     std::filesystem::create_directories("gfx");
     grafx();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
     ASSERT_EQ(setsystem("system.fnt", virseg), 1);
     sysfont.vali = 1;
     player1.numero = 1, player2.numero = 2, player3.numero = 3;
@@ -138,22 +135,6 @@ TEST_F(PeliTest, F1DropsTheRoundUncountedAndEscLeaves) {
   EXPECT_LT(headless::now(), 8.0);
 }
 
-// True when, on rows y ... y + 7 of columns x1 ... x2, the pixels in `colour` are
-// exactly those putstr gives `text` at (x, y).
-bool shows(const uint8_t* frame, int x, int y, const char* text, int colour, int x1, int x2) {
-  static Surface scratch;
-  std::memset(scratch, 0, sizeof scratch);
-  putstr(&sysfont, x, y, text, 1, segment_of(scratch));
-  bool ink = false;
-  for (int row = y; row < y + 8; ++row)
-    for (int col = x1; col <= x2; ++col) {
-      bool want = scratch[row * 320 + col] != 0;
-      ink |= want;
-      if (want != (frame[row * 320 + col] == colour)) return false;
-    }
-  return ink;
-}
-
 uint8_t px(int x, int y) { return virtscr[y * 320 + x]; }
 
 // One frame on a flat ground (colour 11) with solid one-colour pictures.
@@ -195,12 +176,13 @@ TEST_F(FrameTest, MinesTanksBushesAndTheStatusLineInTheirOrder) {
   EXPECT_EQ(px(205, 106), 101);
   EXPECT_EQ(px(210, 112), 50);
   EXPECT_EQ(px(255, 166), 11);  // player 3 takes no part
-  EXPECT_TRUE(shows(virtscr, 30, 3, "Energia: 7", 0, 28, 105));
-  EXPECT_TRUE(shows(virtscr, 30, 12, "Voitot: 0", 0, 28, 105));
-  EXPECT_TRUE(shows(virtscr, 137, 3, "Energia: 9", 0, 135, 212));
-  EXPECT_TRUE(shows(virtscr, 137, 12, "Voitot: 0", 0, 135, 212));
-  for (int i = 0; i < 320 * 25; ++i)
+  EXPECT_TRUE(test::shows_text(virtscr, 30, 3, "Energia: 7", 0, 28, 105));
+  EXPECT_TRUE(test::shows_text(virtscr, 30, 12, "Voitot: 0", 0, 28, 105));
+  EXPECT_TRUE(test::shows_text(virtscr, 137, 3, "Energia: 9", 0, 135, 212));
+  EXPECT_TRUE(test::shows_text(virtscr, 137, 12, "Voitot: 0", 0, 135, 212));
+  for (int i = 0; i < 320 * 25; ++i) {
     if (i % 320 >= 240) ASSERT_NE(virtscr[i], 0) << "player 3's status at " << i % 320;
+  }
 
   Usemine = 0;
   Player3 = 1;
@@ -210,9 +192,9 @@ TEST_F(FrameTest, MinesTanksBushesAndTheStatusLineInTheirOrder) {
   EXPECT_EQ(px(150, 60), 11);
   EXPECT_EQ(px(55, 110), 11);  // out of the round: not drawn
   EXPECT_EQ(px(255, 166), 102);
-  EXPECT_TRUE(shows(virtscr, 30, 3, "Energia: 0", 0, 28, 105));
-  EXPECT_TRUE(shows(virtscr, 244, 3, "Energia: 11", 0, 242, 319));
-  EXPECT_TRUE(shows(virtscr, 244, 12, "Voitot: 4", 0, 242, 319));
+  EXPECT_TRUE(test::shows_text(virtscr, 30, 3, "Energia: 0", 0, 28, 105));
+  EXPECT_TRUE(test::shows_text(virtscr, 244, 3, "Energia: 11", 0, 242, 319));
+  EXPECT_TRUE(test::shows_text(virtscr, 244, 12, "Voitot: 4", 0, 242, 319));
 }
 
 TEST_F(FrameTest, TheFrameRateIsMeasuredOver28FramesIn16BitTicks) {
@@ -224,7 +206,7 @@ TEST_F(FrameTest, TheFrameRateIsMeasuredOver28FramesIn16BitTicks) {
   for (int i = 0; i < 320 * 8; ++i) ASSERT_NE(virtscr[30 * 320 + i], 0);
   Timer = 100 + 65536 + 10;  // 10 ticks apart in 16 bits
   for (int i = 0; i < 28; ++i) battle_frame(r);
-  EXPECT_TRUE(shows(virtscr, 5, 30, "51.0", 0, 3, 60));
+  EXPECT_TRUE(test::shows_text(virtscr, 5, 30, "51.0", 0, 3, 60));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "game.h"
 #include "random.h"
 #include "state.h"
-#include "test_support.h"
+#include "game_support.h"
 
 namespace {
 
@@ -28,10 +28,7 @@ constexpr int kBush = 77;
 class RoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
+    test::fresh_world();
     previous_ = test::enter_dir(test::temp_dir());
     test::enter_dir("maps");
     test::enter_dir("../gfx");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include "machine.h"
 #include "services.h"
 #include "state.h"
-#include "test_support.h"
+#include "game_support.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
 
@@ -19,14 +20,11 @@ namespace {
 class ScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    key.clear();
-    previous_ = test::enter_dir(test::enter_game_copy());
+    test::fresh_world();
+    previous_ = std::filesystem::current_path().string();
+    test::enter_game_copy();
     grafx();
     install_services();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
     ASSERT_EQ(setsystem("system.fnt", virseg), 1);
     sysfont.vali = 1;
     loadpalette("kvor.pal", palette);
@@ -52,21 +50,10 @@ class ScreensTest : public ::testing::Test {
   std::string previous_;
 };
 
-// True when, on rows y ... y + 7 of columns 95 ... 225, the pixels in `colour` are
-// exactly those putstr gives `text` at (x, y): the line stands there and nothing else.
+// The line stands at (x, y) and nothing else in its colour on those rows of the panel.
 bool shows(const std::vector<uint8_t>& screen, int x, int y, const char* text, int colour, int x1 = 95,
            int x2 = 225) {
-  static Surface scratch;
-  std::memset(scratch, 0, sizeof scratch);
-  putstr(&sysfont, x, y, text, 1, segment_of(scratch));
-  bool ink = false;
-  for (int row = y; row < y + 8; ++row)
-    for (int col = x1; col <= x2; ++col) {
-      bool want = scratch[row * 320 + col] != 0;
-      ink |= want;
-      if (want != (screen[row * 320 + col] == colour)) return false;
-    }
-  return ink;
+  return test::shows_text(screen.data(), x, y, text, colour, x1, x2);
 }
 
 bool blank(const std::vector<uint8_t>& screen, int y1, int y2, int colour) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "state.h"
-#include "test_support.h"
+#include "game_support.h"
 #include "virtual/virtual.h"
 
 namespace {
@@ -92,10 +92,7 @@ TEST(StepTable, OneCounterServesBothPatterns) {
 class TankTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
+    test::fresh_world();
     previous_ = test::enter_dir(test::temp_dir());
     Maxammo = 15;
     Timer = 1;
