@@ -181,7 +181,9 @@ TEST_F(FrameTest, MinesTanksBushesAndTheStatusLineInTheirOrder) {
   EXPECT_TRUE(test::shows_text(virtscr, 137, 3, "Energia: 9", 0, 135, 212));
   EXPECT_TRUE(test::shows_text(virtscr, 137, 12, "Voitot: 0", 0, 135, 212));
   for (int i = 0; i < 320 * 25; ++i) {
-    if (i % 320 >= 240) ASSERT_NE(virtscr[i], 0) << "player 3's status at " << i % 320;
+    if (i % 320 >= 240) {
+      ASSERT_NE(virtscr[i], 0) << "player 3's status at " << i % 320;
+    }
   }
 
   Usemine = 0;
