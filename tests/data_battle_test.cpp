@@ -200,7 +200,8 @@ TEST_F(DataBattle, GroundsAreCalmAndClearlyDifferent) {
     for (int b = a + 1; b < 3; ++b) EXPECT_GT(distance(means[a], means[b]), 60) << a << " " << b;
 }
 
-// The status texts in colour 0 from x0 + 30 on rows 3-19, and the dialogs' colours.
+// The status texts in colour 0 from x0 + 30 on rows 3-19, the frame rate, the dialogs' and
+// the walls' colours.
 TEST_F(DataBattle, TextsReadOnWhatLiesUnderThem) {
   for (int s = 0; s < 3; ++s)
     for (int x0 : {0, 107, 214})
@@ -208,6 +209,11 @@ TEST_F(DataBattle, TextsReadOnWhatLiesUnderThem) {
         for (int x = x0 + 30; x <= x0 + 100; ++x)
           ASSERT_GT(luminance(colour(ground(s, x, y))) - luminance(colour(0)), 110)
               << "surface " << s << " at " << x << "," << y;
+  for (int s = 0; s < 3; ++s)  // the frame rate, at (5, 30) on the field
+    for (int y = 30; y <= 37; ++y)
+      for (int x = 5; x <= 40; ++x)
+        ASSERT_GT(luminance(colour(ground(s, x, y))) - luminance(colour(0)), 80)
+            << "surface " << s << " at " << x << "," << y;
   EXPECT_GT(luminance(colour(252)) - luminance(colour(253)), 70);  // dialog text and highlight
   EXPECT_GT(luminance(colour(253)) - luminance(colour(1)), 70);    // results text, OK label
   EXPECT_GT(luminance(colour(253)) - luminance(colour(254)), 40);  // shadow
