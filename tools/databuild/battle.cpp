@@ -42,28 +42,39 @@ struct Ramp {
   std::vector<Rgb> stops;
 };
 const Ramp kRamps[] = {
-    {2, 14, {rgb8(18, 18, 20), rgb8(92, 92, 96), rgb8(232, 232, 228)}},                     // neutral greys
-    {16, 18, {rgb8(40, 8, 6), rgb8(128, 32, 20), rgb8(204, 76, 44), rgb8(252, 180, 136)}},  // red hulls
-    {35, 21, {rgb8(56, 40, 6), rgb8(160, 124, 20), rgb8(240, 204, 48), rgb8(255, 248, 176)}},  // yellow hulls
-    {57, 13, {rgb8(6, 24, 44), rgb8(24, 84, 136), rgb8(72, 164, 212), rgb8(188, 236, 252)}},   // blue hulls
-    {71, 5, {rgb8(28, 32, 40), rgb8(124, 132, 144)}},                                          // gun steel
-    {78, 2, {rgb8(132, 124, 112), rgb8(184, 176, 160)}},                                       // pebbles
-    {80, 32, {rgb8(34, 60, 22), rgb8(70, 112, 40), rgb8(116, 152, 60), rgb8(168, 188, 96)}},   // meadow
-    {112, 32, {rgb8(124, 98, 62), rgb8(168, 136, 88), rgb8(200, 170, 118), rgb8(226, 204, 160)}},     // sand
-    {144, 32, {rgb8(112, 130, 166), rgb8(166, 184, 212), rgb8(208, 220, 236), rgb8(244, 248, 252)}},  // snow
-    {176,
-     16,
-     {rgb8(30, 34, 42), rgb8(112, 120, 132), rgb8(188, 192, 198), rgb8(240, 240, 236)}},   // strip steel
-    {192, 16, {rgb8(4, 20, 8), rgb8(16, 60, 20), rgb8(48, 112, 36), rgb8(150, 200, 90)}},  // bush leaves
+    // neutral greys: tracks, outlines
+    {2, 14, {rgb8(18, 18, 20), rgb8(92, 92, 96), rgb8(232, 232, 228)}},
+    // the hulls of types 0, 1 and 2, each in the hue of its explosion
+    {16, 18, {rgb8(40, 8, 6), rgb8(128, 32, 20), rgb8(204, 76, 44), rgb8(252, 180, 136)}},
+    {35, 21, {rgb8(56, 40, 6), rgb8(160, 124, 20), rgb8(240, 204, 48), rgb8(255, 248, 176)}},
+    {57, 13, {rgb8(6, 24, 44), rgb8(24, 84, 136), rgb8(72, 164, 212), rgb8(188, 236, 252)}},
+    // gun steel
+    {71, 5, {rgb8(28, 32, 40), rgb8(124, 132, 144)}},
+    // pebbles on the sand
+    {78, 2, {rgb8(132, 124, 112), rgb8(184, 176, 160)}},
+    // the grounds: meadow, sand, snow
+    {80, 32, {rgb8(34, 60, 22), rgb8(70, 112, 40), rgb8(116, 152, 60), rgb8(168, 188, 96)}},
+    {112, 32, {rgb8(124, 98, 62), rgb8(168, 136, 88), rgb8(200, 170, 118), rgb8(226, 204, 160)}},
+    {144, 32, {rgb8(112, 130, 166), rgb8(166, 184, 212), rgb8(208, 220, 236), rgb8(244, 248, 252)}},
+    // the status strip's steel
+    {176, 16, {rgb8(30, 34, 42), rgb8(112, 120, 132), rgb8(188, 192, 198), rgb8(240, 240, 236)}},
+    // bush leaves
+    {192, 16, {rgb8(4, 20, 8), rgb8(16, 60, 20), rgb8(48, 112, 36), rgb8(150, 200, 90)}},
+    // fire of type 0, the mines' body at its dark end
     {208,
      6,
      {rgb8(255, 240, 140), rgb8(255, 196, 64), rgb8(248, 136, 28), rgb8(224, 76, 12), rgb8(168, 28, 6),
-      rgb8(100, 10, 4)}},                                                                       // fire
-    {214, 10, {rgb8(14, 14, 18), rgb8(96, 96, 104)}},                                           // dark steel
-    {224, 6, {rgb8(96, 232, 255), rgb8(40, 180, 255), rgb8(20, 110, 228), rgb8(12, 56, 168)}},  // ice fire
-    {230, 10, {rgb8(168, 188, 212), rgb8(255, 255, 255)}},                                      // sparkle
-    {240, 6, {rgb8(255, 244, 150), rgb8(255, 224, 56), rgb8(240, 160, 8)}},                     // white-hot
-    {246, 6, {rgb8(60, 64, 72), rgb8(150, 156, 166)}},                                          // spare steel
+      rgb8(100, 10, 4)}},
+    // dark steel, spare
+    {214, 10, {rgb8(14, 14, 18), rgb8(96, 96, 104)}},
+    // fire of type 2: cyan to deep blue, no white that snow would swallow
+    {224, 6, {rgb8(96, 232, 255), rgb8(40, 180, 255), rgb8(20, 110, 228), rgb8(12, 56, 168)}},
+    // snow sparkle at the light end
+    {230, 10, {rgb8(168, 188, 212), rgb8(255, 255, 255)}},
+    // fire of type 1, the laser and the mines' flicker: pale yellow-hot to orange
+    {240, 6, {rgb8(255, 244, 150), rgb8(255, 224, 56), rgb8(240, 160, 8)}},
+    // steel, spare
+    {246, 6, {rgb8(60, 64, 72), rgb8(150, 156, 166)}},
 };
 
 int to_dac(float v) { return std::clamp(int(std::lround(v / 4.f)), 0, 63) * 4; }
