@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "game.h"
 #include "machine.h"
 #include "state.h"
-#include "test_support.h"
+#include "game_support.h"
 
 namespace {
 
@@ -83,10 +82,7 @@ class MapsShipped : public ::testing::Test {
     delete previous_;
   }
   void SetUp() override {
-    test::fresh_machine();
-    reset_state();
-    virseg = segment_of(virtscr);
-    taustaseg = segment_of(tausta);
+    test::fresh_world();
     files_ = machine::find_files("maps\\*.map");
   }
 
@@ -121,13 +117,24 @@ class MapsShipped : public ::testing::Test {
 std::string* MapsShipped::previous_ = nullptr;
 std::vector<uint8_t> MapsShipped::hulls_;
 
+// A DOS name in lower case: 1-8 of a-z, 0-9 and _, then ".map".
+bool lower_case_8_3(const std::string& name) {
+  size_t dot = name.size() >= 4 ? name.size() - 4 : 0;
+  if (dot < 1 || dot > 8 || name.compare(dot, 4, ".map") != 0) return false;
+  for (size_t i = 0; i < dot; ++i) {
+    char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
 TEST_F(MapsShipped, AtLeastTwelveMapsNamedAndWrittenAsTheGameExpects) {
   ASSERT_EQ(hulls_.size(), 28800u);
   ASSERT_GE(files_.size(), 12u);
   bool surfaces[3] = {};
   int bushes = 0, mines = 0;
   for (const std::string& file : files_) {
-    EXPECT_TRUE(std::regex_match(file, std::regex("[a-z0-9_]{1,8}\\.map"))) << file;
+    EXPECT_TRUE(lower_case_8_3(file)) << file;
     std::string bytes = test::read_file("maps/" + file);
     ASSERT_GE(bytes.size(), 2u) << file;
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << file;
