@@ -80,7 +80,8 @@ bool wallindex_on = true;
 
 void wallindex_open() {
   if (!wallindex_on) return;
-  if (!wallindex.built || wallindex.walls != Map.walls || std::memcmp(wallindex.table, wall, sizeof wall) != 0)
+  if (!wallindex.built || wallindex.walls != Map.walls ||
+      std::memcmp(wallindex.table, wall, sizeof wall) != 0)
     buildindex();
   wallindex.current = true;
 }
@@ -88,7 +89,8 @@ void wallindex_open() {
 void wallindex_close() { wallindex.current = false; }
 
 uint64_t wallloop(int16_t px, int16_t py) {
-  if (wallindex.current && px >= 0 && px < 320 && py >= 0 && py < 200) return wallindex.cells[py / kCell][px / kCell];
+  if (wallindex.current && px >= 0 && px < 320 && py >= 0 && py < 200)
+    return wallindex.cells[py / kCell][px / kCell];
   int end = loopend();
   return end < 0 ? 0 : ~uint64_t(0) >> (63 - end);
 }
