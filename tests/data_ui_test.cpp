@@ -187,6 +187,7 @@ TEST_F(DataUi, MenuPaletteRolesStandApart) {
       {145, 62, 0.25},  // highlight edges, the version text on the about box
       {15, 62, 0.25},   // shadow edges
       {15, 27, 0.45},   // numbers on value fields
+      {169, 15, 0.15},  // an enabled arrow beside a disabled one
       {0, 7, 0.40},     // "Valitse" in the toolkit's default look
       {8, 7, 0.20},     // its shadow
       {145, 7, 0.15},   // its highlight

@@ -19,7 +19,7 @@ const Role kMenuRoles[] = {
     {0, 0, 0, 0},          // black
     {7, 168, 168, 168},    // toolkit default face ("Valitse" while a key is awaited)
     {8, 88, 88, 88},       // toolkit default shadow
-    {15, 28, 32, 44},      // widget shadow, text on value fields
+    {15, 64, 70, 86},      // widget shadow, text on value fields, disabled arrows
     {27, 236, 228, 188},   // value fields
     {61, 100, 108, 124},   // face, shaded (panel's inner bevel)
     {62, 136, 144, 160},   // widget face, about box
