@@ -166,12 +166,18 @@ void drawsprite(int x, int y, int height, int width, const unsigned char* raw, i
   int a1 = std::max(1, MinY - top), a2 = std::min(h, MaxY - 1 - top);
   if (b1 > b2) return;
   uint8_t* surface = surface_memory(uint16_t(where));
+  int n = b2 - b1 + 1;
   for (int a = a1; a <= a2; ++a) {
-    const unsigned char* row = raw + (koko - a * w);
-    uint16_t start = offset_of(left, top + a);
-    for (int b = b1; b <= b2; ++b) {
-      uint8_t pixel = row[b];
-      if (pixel != transparent) surface[uint16_t(start + b)] = pixel;
+    const unsigned char* row = raw + (koko - a * w) + b1;
+    uint16_t start = offset_of(left + b1, top + a);
+    if (start + n <= SURFACE_BYTES) {
+      // The row does not wrap: a transparent pixel keeps the byte it finds, so the row
+      // can be written whole.
+      uint8_t* out = surface + start;
+      for (int b = 0; b < n; ++b) out[b] = row[b] != transparent ? row[b] : out[b];
+    } else {
+      for (int b = 0; b < n; ++b)
+        if (row[b] != transparent) surface[uint16_t(start + b)] = row[b];
     }
   }
 }
