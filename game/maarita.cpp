@@ -1,5 +1,6 @@
 // The player setup screen: one player's keys, tank type, energy and weapon; key names.
 #include <cstdio>
+#include <cstring>
 
 #include "game.h"
 #include "services.h"
@@ -124,7 +125,7 @@ void create(Maarita& m) {
 void drawscreen(Maarita& m) {
   VirSeg = virseg;
   drawasetukset();
-  std::snprintf(m.txt, sizeof m.txt, "Pelaaja %d", m.page + 1);
+  std::snprintf(m.txt, sizeof m.txt, "Pelaaja %c", char('1' + m.page));  // page is 0-2
   putstr(&sysfont, 100, 22, m.txt, 169, VirSeg);
   m.poistu.piirra();
   m.buttonframe.piirra();
@@ -165,7 +166,8 @@ void maarita(int page) {
   VALKOINEN = 145;
   Maarita m{};
   m.page = page;
-  for (int a = 0; a < 4; ++a) std::snprintf(m.ase[a], sizeof m.ase[a], "%s", kAseet[a]);
+  static_assert(sizeof m.ase == sizeof kAseet);
+  std::memcpy(m.ase, kAseet, sizeof m.ase);
   for (int p = 0; p < 3; ++p) loadraw("gfx\\asettank.gfx", m.tankpic[p], p * 400L, 400);
 
   VirSeg = virseg;  // the opening's setenabled calls draw, off the screen

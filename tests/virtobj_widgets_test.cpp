@@ -2,6 +2,7 @@
 // the headless machine's mouse and keyboard.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -929,7 +930,11 @@ class List : public Widgets {
  protected:
   void fill(int n) {
     names_.clear();
-    for (int i = 0; i < n; ++i) names_.push_back("A" + std::to_string(i));
+    for (int i = 0; i < n; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "A%d", i);
+      names_.push_back(name);
+    }
     std::vector<const char*> p;
     for (auto& s : names_) p.push_back(s.c_str());
     l_.additems(n, p.data());
