@@ -89,7 +89,10 @@ class Check {
 
 // The four 9 x 9 arrow buttons, one design with four arrows. The box covers x ... x + 8
 // and y ... y + 8; a held button repeats once per viive.
-class SpinUp {
+enum class Arrow { up, down, left, right };
+
+template <Arrow A>
+class SpinButton {
  public:
   int x, y;
   unsigned char enabl;
@@ -106,56 +109,14 @@ class SpinUp {
   int click();
 };
 
-class SpinDown {
- public:
-  int x, y;
-  unsigned char enabl;
-  unsigned char color, scolor, txtcolor;
-  int viive;
-
-  void muodosta(int xx, int yy);
-  void options(int v, int sv, int tv, int del);
-  void piirra();
-  void painettu();
-  int enabled();
-  void setenabled(int e);
-  int mouseon();
-  int click();
-};
-
-class SpinLeft {
- public:
-  int x, y;
-  unsigned char enabl;
-  unsigned char color, scolor, txtcolor;
-  int viive;
-
-  void muodosta(int xx, int yy);
-  void options(int v, int sv, int tv, int del);
-  void piirra();
-  void painettu();
-  int enabled();
-  void setenabled(int e);
-  int mouseon();
-  int click();
-};
-
-class SpinRight {
- public:
-  int x, y;
-  unsigned char enabl;
-  unsigned char color, scolor, txtcolor;
-  int viive;
-
-  void muodosta(int xx, int yy);
-  void options(int v, int sv, int tv, int del);
-  void piirra();
-  void painettu();
-  int enabled();
-  void setenabled(int e);
-  int mouseon();
-  int click();
-};
+using SpinUp = SpinButton<Arrow::up>;
+using SpinDown = SpinButton<Arrow::down>;
+using SpinLeft = SpinButton<Arrow::left>;
+using SpinRight = SpinButton<Arrow::right>;
+extern template class SpinButton<Arrow::up>;
+extern template class SpinButton<Arrow::down>;
+extern template class SpinButton<Arrow::left>;
+extern template class SpinButton<Arrow::right>;
 
 // A text field whose text is replaced in place; raised (koholla 1) or sunken.
 class InfoBox {
