@@ -73,8 +73,12 @@ void createmap(const char* path) {
 
     if (matches(line, "END")) break;
     if (matches(line, "NAME")) {
-      readline(Map.name, kNameLine, f);
-      droplineend(Map.name);
+      // Read apart from the name, whose array has no room for the terminator after a
+      // full-length line; the line buffer keeps "NAME" for the tests that follow.
+      char namebuf[kNameLine + 1];
+      readline(namebuf, kNameLine, f);
+      droplineend(namebuf);
+      std::snprintf(Map.name, sizeof Map.name, "%s", namebuf);
     }
     if (matches(line, "SURFACE")) {
       Map.surface = uint8_t(readvalue(line, f));

@@ -238,6 +238,17 @@ TEST_F(MapTest, TheRestOfAnOverlongLineIsReadAsTheNextLine) {
   EXPECT_EQ(Map.p2y, 25);
 }
 
+TEST_F(MapTest, TheLongestNameLineTouchesNothingAfterTheName) {
+  // 39 characters and CR LF, and longer lines, fill the name to its end and no further:
+  // the surface read before the name stays.
+  for (int length : {39, 40, 41, 60}) {
+    reset_state();
+    read(crlf({"KVOR 1.0 MAP", "SURFACE", "2", "NAME", std::string(length, 'N'), "END"}));
+    EXPECT_EQ(Map.surface, 2) << length;
+    EXPECT_EQ(std::strlen(Map.name), size_t(length <= 39 ? length : 39)) << length;
+  }
+}
+
 TEST_F(MapTest, AtMost500LinesAreReadAtKeywordPosition) {
   for (int junk : {499, 500}) {
     reset_state();
