@@ -69,7 +69,12 @@ void main_menu() {
 }
 
 void shutdown() {
-  fadeout(0);
+  try {
+    fadeout(0);
+  } catch (const machine::WindowClosed&) {
+    // Closed while the exit fades out: the fade ends at once and the exit goes on.
+    fadeout(0);
+  }
   text();
   remove_services();
   if (SaveSettings == 1) {
