@@ -140,7 +140,11 @@ class SdlMachine : public Backend {
     int64_t abs = start_ns_ + t;
     timespec ts{time_t(abs / kNsPerSecond), long(abs % kNsPerSecond)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-      if (stop_signal_seen()) break;
+      // Asking takes the signal, so it is acted on here or it would be lost.
+      if (stop_signal_seen()) {
+        request_close();
+        break;
+      }
     }
   }
 
