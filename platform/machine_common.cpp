@@ -415,7 +415,15 @@ void mouse_range_y(int min_y, int max_y) {
 }
 
 std::FILE* open_file(const char* dos_path, const char* mode) {
-  return std::fopen(unix_path(dos_path).c_str(), mode);
+  std::FILE* f = std::fopen(unix_path(dos_path).c_str(), mode);
+  // Linux opens a directory for reading, DOS did not: such a name is no file to read.
+  struct stat st {};
+  if (f && ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
 }
 
 std::vector<std::string> find_files(const char* dos_pattern) {

@@ -99,6 +99,16 @@ TEST_F(ConfigTest, EveryFieldSurvivesASaveAndALoad) {
   EXPECT_EQ(player2.SHOOT, -301);
 }
 
+TEST_F(ConfigTest, ADirectoryInPlaceOfTheFileGivesTheDefaults) {
+  std::filesystem::create_directory("kvor.cfg");
+  loadcfg();
+  EXPECT_EQ(Rounds, 3);
+  EXPECT_EQ(Maxammo, 15);
+  EXPECT_EQ(Bulletspeed, 1);
+  EXPECT_EQ(player1.FORW, 0x48);
+  EXPECT_EQ(savecfg(), 0);  // nor can it be written over
+}
+
 TEST_F(ConfigTest, AShortFileSetsWhatItHoldsAndKeepsTheRest) {
   // Playmode ... Maxammo, then only the low byte of Maxrange.
   test::write_file("kvor.cfg", bytes({1, 9, 2, 0, 1, 2, 1, 0, 1, 33, 0x90}));

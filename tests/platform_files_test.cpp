@@ -67,6 +67,9 @@ TEST_F(Files, OpensDosPaths) {
   EXPECT_STREQ(buf, "KVOR");
   std::fclose(f);
   EXPECT_EQ(machine::open_file("maps\\none.map", "rb"), nullptr);
+  fs::create_directory("maps/dir.map");
+  EXPECT_EQ(machine::open_file("maps\\dir.map", "rb"), nullptr);  // as DOS opened no directory
+  EXPECT_EQ(machine::open_file("maps", "rb"), nullptr);
 }
 
 }  // namespace
