@@ -16,9 +16,9 @@ namespace {
 // so that a broken installation is not mistaken for a black screen.
 void report_missing_data() {
   static const char* const files[] = {
-      "system.fnt",         "logo.pal",         "menu.pal",         "kvor.pal",
-      "gfx\\logomenu.gfx",  "gfx\\tausta.gfx",  "gfx\\objektit.gfx", "gfx\\tankki.gfx",
-      "gfx\\tykki.gfx",     "gfx\\asetuks.gfx", "gfx\\asettank.gfx",
+      "system.fnt",        "logo.pal",         "menu.pal",          "kvor.pal",
+      "gfx\\logomenu.gfx", "gfx\\tausta.gfx",  "gfx\\objektit.gfx", "gfx\\tankki.gfx",
+      "gfx\\tykki.gfx",    "gfx\\asetuks.gfx", "gfx\\asettank.gfx",
   };
   std::string missing;
   for (const char* name : files) {
@@ -31,7 +31,8 @@ void report_missing_data() {
       if (c == '\\') c = '/';
     missing += (missing.empty() ? "" : ", ") + path;
   }
-  if (!missing.empty()) std::fprintf(stderr, "kvor: data files not found, going on without them: %s\n", missing.c_str());
+  if (!missing.empty())
+    std::fprintf(stderr, "kvor: data files not found, going on without them: %s\n", missing.c_str());
 }
 
 void main_menu() {

@@ -1,4 +1,4 @@
-// The PC the game runs on: screen memory, VGA palette, retrace, timer tick, keyboard, mouse driver, delays, files.
+// The PC the game runs on: screen memory, palette, retrace, timer, keyboard, mouse, delays, files.
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,7 @@ std::string bytes(std::initializer_list<int> values) {
   return s;
 }
 
+// clang-format off
 const std::string kDefaultFile = bytes({
     0, 3, 0, 1, 0, 1, 0, 1, 0, 15,  // Playmode ... Maxammo (Waitretrace before Showrefresh)
     0x2C, 0x01,                     // Maxrange 300
@@ -44,6 +45,7 @@ const std::string kDefaultFile = bytes({
     0, 0, 0,                        // Weapon
     0,                              // SaveSettings
 });
+// clang-format on
 
 TEST_F(ConfigTest, NoFileGivesTheDefaultsAndSavesThemAsExactly65Bytes) {
   loadcfg();
@@ -117,7 +119,7 @@ TEST_F(ConfigTest, AShortFileSetsWhatItHoldsAndKeepsTheRest) {
   EXPECT_EQ(Rounds, 9);
   EXPECT_EQ(Maxammo, 33);
   EXPECT_EQ(Maxrange, 0x0190);
-  EXPECT_EQ(Kimmotus, 0);   // start value, not the default 1
+  EXPECT_EQ(Kimmotus, 0);  // start value, not the default 1
   EXPECT_EQ(Energia[1], 75);
   EXPECT_EQ(Tanktype[2], 2);
   EXPECT_EQ(up[0], 0);

@@ -1,9 +1,10 @@
 // The keyboard and timer services, fed through the headless machine.
+#include "services.h"
+
 #include <gtest/gtest.h>
 
 #include "headless.h"
 #include "random.h"
-#include "services.h"
 #include "state.h"
 #include "test_support.h"
 

@@ -17,7 +17,7 @@ struct FONT {
   uint8_t* datapointer;  // the glyph data, owned by the record (nullptr when none)
   uint8_t vali;          // spacing added after every glyph
   Character kirjain[256];
-  uint32_t loaded;       // glyph bytes really held at datapointer; no read goes past them
+  uint32_t loaded;  // glyph bytes really held at datapointer; no read goes past them
 };
 
 // 1 loaded, 0 the file can't be opened (record untouched), -1 not a font, -2 no memory
