@@ -29,12 +29,17 @@ for n in $(seq 71 140); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+  # Ready when a client can talk to it, not merely when its socket exists.
+  ready=""
+  for _ in $(seq 100); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
+    if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      ready=1
+      break
+    fi
     sleep 0.1
   done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+  if [ -n "$ready" ]; then
     display=":$n"
     break
   fi
