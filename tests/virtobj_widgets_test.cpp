@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "keyboard_stub.h"
 #include "machine.h"
 #include "test_support.h"
 #include "virtobj/virtobj.h"
@@ -41,18 +42,6 @@ void make_font() {
   std::memset(sysfont.datapointer, 1, sum);
   sysfont.datasize = int32_t(sum);
   sysfont.loaded = sum;
-}
-
-// The keyboard service the game installs, in brief: key table and last make code.
-void keyboard_service() {
-  uint8_t b = machine::keyboard_port();
-  if (b == 0xE0 || b == 0xE1) return;
-  if (b & 0x80) {
-    key.set(b & 0x7F, 0);
-  } else {
-    key.set(b, 1);
-    lastkey = int16_t(b);
-  }
 }
 
 uint8_t* screen() { return surface_memory(SCREEN); }
@@ -638,7 +627,7 @@ class TextEntry : public Widgets {
  protected:
   void SetUp() override {
     Widgets::SetUp();
-    machine::set_vector(machine::kKeyboardVector, keyboard_service);
+    machine::set_vector(machine::kKeyboardVector, test::keyboard_service);
     field(100, "AB");
   }
   void field(int x2, const std::string& text) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "keyboard_stub.h"
 #include "machine.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -46,18 +47,6 @@ void own_palette() {
       {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
   std::memset(palette, 0, sizeof palette);
   std::memcpy(palette, kSixteen, sizeof kSixteen);
-}
-
-// The keyboard service, as the game installs its own: the key table and the last key.
-void keyboard_service() {
-  uint8_t b = machine::keyboard_port();
-  if (b == 0xE0 || b == 0xE1) return;
-  if (b & 0x80) {
-    key.set(b & 0x7F, 0);
-  } else {
-    key.set(b, 1);
-    lastkey = int16_t(b);
-  }
 }
 
 const char* const kMenuEntries[] = {"Avaa", "Tallenna", "Tallenna nimell\x84", "Lopeta"};
@@ -253,7 +242,7 @@ Gallery gallery;
 
 void run() {
   grafx();
-  machine::set_vector(machine::kKeyboardVector, keyboard_service);
+  machine::set_vector(machine::kKeyboardVector, test::keyboard_service);
   unsigned virseg = segment_of(virtscr);
 
   std::string pal = data_file("menu.pal");
