@@ -1,11 +1,20 @@
 // kvor.cfg: defaults, the exact bytes, round trips, short and damaged files, failed writes.
+#include "flow/config.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/flow.h"
+#include "flow/round_screens.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
 #include "test_support.h"
 

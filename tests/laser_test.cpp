@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "battle/tank.h"
 #include "state.h"
-#include "tank.h"
 #include "test_support.h"
 #include "virtual/virtual.h"
 

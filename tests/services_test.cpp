@@ -1,10 +1,10 @@
 // The keyboard and timer services, fed through the headless machine.
-#include "services.h"
+#include "flow/services.h"
 
 #include <gtest/gtest.h>
 
+#include "flow/random.h"
 #include "headless.h"
-#include "random.h"
 #include "state.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // The tank: the step table, creation, the timing gates, controls, the collision mask and drawing.
-#include "tank.h"
+#include "battle/tank.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
+#include "battle/controls.h"
 #include "game_support.h"
+#include "state.h"
 #include "virtual/virtual.h"
 
 namespace {
@@ -396,7 +397,7 @@ TEST_F(TankTest, GetkeysOrderAndPairs) {
   key.set(0x50, 1);
   key.set(0x4B, 1);
   key.set(0x4D, 1);
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.y, 99);
   EXPECT_EQ(t.tankDir, 23);
   EXPECT_EQ(t.canDir, 23);
@@ -406,12 +407,12 @@ TEST_F(TankTest, GetkeysOrderAndPairs) {
   key.set(0x36, 1);
   key.set(0x4D, 1);
   Timer = 2;
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.tankDir, 23);
   EXPECT_EQ(t.canDir, 0);
   key.set(0x36, 0);
   Timer = 3;
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.tankDir, 0);
   EXPECT_EQ(t.canDir, 1);
 }
@@ -426,7 +427,7 @@ TEST_F(TankTest, AShotLeavesAfterTheStepAndBeforeTheTurn) {
   key.set(0x48, 1);
   key.set(0x1D, 1);
   key.set(0x4D, 1);
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.ammus[0].lennossa, 1);
   EXPECT_EQ(t.ammus[0].x, 110);
   EXPECT_EQ(t.ammus[0].y, 109) << "from the position after the step";

@@ -6,8 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "random.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/random.h"
+#include "flow/round_screens.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
 #include "test_support.h"
 #include "virtual/virtual.h"
@@ -193,12 +201,12 @@ void events(int f) {
 template <typename Seen>
 void runbattle(uint32_t seed, Seen seen) {
   setupbattle(seed);
-  Refresh r = {0, 0, ""};
+  ::world.refresh = Refresh{0, 0, ""};
   for (int f = 0; f < kFrames; ++f) {
     events(f);
     holdkeys(f);
     Timer += 1;
-    battle_frame(r);
+    battle_frame(keyboard_source().controls());
     seen(f);
   }
 }
@@ -295,8 +303,8 @@ TEST(WallIndex, IsNeverStale) {
   Player3 = 0, Bulletspeed = 1;
   for (Tank* t : {&player1, &player2, &player3})
     for (Ammus& a : t->ammus) a.lennossa = 0;
-  Refresh r = {0, 0, ""};
-  battle_frame(r);  // builds the index for the table as it stands
+  ::world.refresh = Refresh{0, 0, ""};
+  battle_frame(keyboard_source().controls());  // builds the index for the table as it stands
 
   Ammus& a = player1.ammus[0];
   auto fire = [&a](int16_t x, int16_t y) {
@@ -311,13 +319,13 @@ TEST(WallIndex, IsNeverStale) {
 
   wall[4].create(200, 180, 210, 185);
   fire(199, 182);
-  battle_frame(r);
+  battle_frame(keyboard_source().controls());
   EXPECT_EQ(a.dir, 18) << "the frame rebuilt the index for the moved wall";
   EXPECT_EQ(a.x, 199);
 
   Map.walls = 0;  // the moved wall is no longer one of the loop's
   fire(199, 182);
-  battle_frame(r);
+  battle_frame(keyboard_source().controls());
   EXPECT_EQ(a.dir, 6);
   EXPECT_EQ(a.x, 200);
 }

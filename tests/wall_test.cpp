@@ -1,5 +1,5 @@
 // Walls: creation, the exact pixels of their drawing, tline, and the background copy.
-#include "wall.h"
+#include "battle/wall.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,13 @@ unsigned int VirSeg = 0;
 int VALKOINEN = 15;
 FONT sysfont = {};
 
+void reset_toolkit() {
+  VirSeg = 0;
+  VALKOINEN = 15;
+  freefont(&sysfont);
+  sysfont = {};
+}
+
 int setsystem(const char* polku, unsigned int seg) {
   VirSeg = seg;
   return loadfont(&sysfont, polku);

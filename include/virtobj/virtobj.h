@@ -11,6 +11,9 @@ extern int VALKOINEN;
 // The toolkit font.
 extern FONT sysfont;
 
+// The toolkit's globals back to their start values; the font's data is freed.
+void reset_toolkit();
+
 // VirSeg = seg; loads the font polku into sysfont and returns loadfont's result.
 int setsystem(const char* polku, unsigned int seg);
 

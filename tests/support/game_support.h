@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "services.h"
+#include "flow/services.h"
 #include "state.h"
 #include "test_support.h"
 #include "virtobj/virtobj.h"

@@ -1,9 +1,11 @@
 // The player setup screen: one player's keys, tank type, energy and weapon; key names.
+#include "setup/maarita.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "game.h"
-#include "services.h"
+#include "flow/services.h"
+#include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -230,7 +232,5 @@ void maarita(int page) {
   }
   mouseoff();
 
-  player1.setkeys(up[0], dn[0], lf[0], rg[0], tr[0], sh[0]);
-  player2.setkeys(up[1], dn[1], lf[1], rg[1], tr[1], sh[1]);
-  player3.setkeys(up[2], dn[2], lf[2], rg[2], tr[2], sh[2]);
+  setplayerkeys();
 }

@@ -1,7 +1,9 @@
 // The additional settings screen: projectiles in flight, their range, rebounds, own hits, mines and bushes.
+#include "setup/lisaasetukset.h"
+
 #include <cstdio>
 
-#include "game.h"
+#include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"

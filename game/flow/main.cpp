@@ -1,4 +1,4 @@
 // The executable: everything happens in kvor_main.
-#include "game.h"
+#include "flow/flow.h"
 
 int main(int argc, char** argv) { return kvor_main(argc, argv); }

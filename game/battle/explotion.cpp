@@ -1,7 +1,7 @@
 // The explosion effect: particles that fly out one step a frame, rebound and vanish together.
-#include "explotion.h"
+#include "battle/explotion.h"
 
-#include "random.h"
+#include "flow/random.h"
 #include "state.h"
 #include "virtual/virtual.h"
 

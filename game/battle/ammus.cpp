@@ -1,5 +1,5 @@
 // Projectiles: launch, flight with the field, range, burst, steering and wall tests, rebounds.
-#include "ammus.h"
+#include "battle/ammus.h"
 
 #include "state.h"
 #include "virtual/virtual.h"

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-#include "ammus.h"
+#include "battle/ammus.h"
 
 constexpr int MAXAMMO = 50;
+
+// The step patterns of the minor axis.
+extern const int16_t move1[12];
+extern const int16_t move2[10];
 
 class Tank {
  public:
@@ -34,7 +38,8 @@ class Tank {
 
   void create(int16_t X, int16_t Y, int16_t type);
   void setkeys(int16_t f, int16_t b, int16_t l, int16_t r, int16_t c, int16_t s);
-  void getkeys();
+  // One frame's controls (bits of battle/controls.h): drive, turn and shoot.
+  void getkeys(uint8_t held);
   void turn(int16_t d);
   void turnCannon(int16_t d);
   void moveForw();

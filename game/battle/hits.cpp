@@ -1,6 +1,7 @@
 // Hit testing: projectiles and mines against the tanks, once per frame.
-#include "game.h"
-#include "random.h"
+#include "battle/hits.h"
+
+#include "flow/random.h"
 #include "state.h"
 #include "virtual/virtual.h"
 

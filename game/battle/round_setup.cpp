@@ -1,11 +1,12 @@
 // Round setup: the map choice, the background, the tanks, the projectiles and the mines.
+#include "battle/round_setup.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "flow/random.h"
 #include "machine.h"
-#include "random.h"
 #include "state.h"
 #include "virtual/virtual.h"
 
@@ -16,24 +17,19 @@ namespace {
 constexpr int kMineAttempts = 10000;
 
 // Status-line pictures: x of the hull picture, y is 3 for all.
-constexpr int16_t kStatusX[3] = {5, 112, 219};
+constexpr int16_t kStatusPictureX[3] = {5, 112, 219};
 
 Tank* const kTanks[3] = {&player1, &player2, &player3};
 
-// Chooses the round's map file and reads it. The search keeps the last name found
-// when it runs out, so an index beyond the last file selects the last file.
+// Chooses the round's map file and reads it.
 void choosemap() {
-  std::vector<std::string> found = machine::find_files("maps\\*.map");
   int16_t f = Randommap == 1 ? random(MAPS) : int16_t(Selectedmap);
-  if (found.empty()) {
+  std::string name = nth_mapfile(f);
+  if (name.empty()) {
     // No map file: the round is set up as after a failed read, border walls only.
     mapfile[0] = '\0';
     return;
   }
-  size_t index = 0;
-  for (int16_t c = 0; c < f; ++c)
-    if (index + 1 < found.size()) ++index;
-  const std::string& name = found[index];
   // mapfile holds a DOS 8.3 name; a longer name is cut to fit, the file is still opened
   // by its real name.
   std::snprintf(mapfile, sizeof mapfile, "%s", name.c_str());
@@ -69,6 +65,15 @@ void placemines() {
 
 }  // namespace
 
+std::string nth_mapfile(int16_t index) {
+  std::vector<std::string> found = machine::find_files("maps\\*.map");
+  if (found.empty()) return "";
+  size_t n = 0;
+  for (int16_t c = 0; c < index; ++c)
+    if (n + 1 < found.size()) ++n;
+  return found[n];
+}
+
 void uusipeli() {
   Map.walls = 0;
   Map.bushes = 0;
@@ -84,7 +89,7 @@ void uusipeli() {
 
   for (int k = 0; k < 3; ++k) {
     Tank& t = *kTanks[k];
-    int16_t x = kStatusX[k];
+    int16_t x = kStatusPictureX[k];
     t.create(x, 3, Tanktype[k]);
     if (k == 2 && Player3 != 1) continue;
     drawsprite(x, 3, 20, 20, t.tank[0], 0, taustaseg);

@@ -1,5 +1,5 @@
 // Walls, their line routine and the background copy of every frame.
-#include "wall.h"
+#include "battle/wall.h"
 
 #include <algorithm>
 #include <cstring>

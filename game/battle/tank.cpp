@@ -1,8 +1,9 @@
 // The tank: creation, controls, turning, driving, shooting and drawing; the direction step table.
-#include "tank.h"
+#include "battle/tank.h"
 
 #include <algorithm>
 
+#include "battle/controls.h"
 #include "state.h"
 #include "virtual/virtual.h"
 
@@ -92,10 +93,10 @@ int16_t wrapped(int16_t dir) {
   return dir;
 }
 
-// The laser colour counter, one for the whole program and never reset.
-int16_t laser_color = 0;
-
 }  // namespace
+
+const int16_t move1[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+const int16_t move2[10] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
 
 void step(int16_t dir, int16_t& x, int16_t& y, int16_t& moveindex) { step_by_table(dir, x, y, moveindex); }
 void step(int16_t dir, int16_t& x, int16_t& y, uint8_t& moveindex) { step_by_table(dir, x, y, moveindex); }
@@ -128,15 +129,17 @@ void Tank::setkeys(int16_t f, int16_t b, int16_t l, int16_t r, int16_t c, int16_
   SHOOT = s;
 }
 
-void Tank::getkeys() {
+void Tank::getkeys(uint8_t held) {
+  using namespace controls;
   // Each pair shares one gate, so the earlier test wins: forward over backward, left over right.
-  if (key[FORW] != 0) moveForw();
-  if (key[BACKW] != 0) moveBack();
-  if (key[SHOOT] != 0) shoot();
-  if (key[TCANNON] == 0 && key[TLEFT] != 0) turn(-1);
-  if (key[TCANNON] == 0 && key[TRIGHT] != 0) turn(+1);
-  if (key[TCANNON] == 1 && key[TLEFT] != 0) turnCannon(-1);
-  if (key[TCANNON] == 1 && key[TRIGHT] != 0) turnCannon(+1);
+  if (held & kForward) moveForw();
+  if (held & kBack) moveBack();
+  if (held & kFire) shoot();
+  bool cannon = (held & kCannon) != 0;
+  if (!cannon && (held & kLeft)) turn(-1);
+  if (!cannon && (held & kRight)) turn(+1);
+  if (cannon && (held & kLeft)) turnCannon(-1);
+  if (cannon && (held & kRight)) turnCannon(+1);
 }
 
 void Tank::turn(int16_t d) {
@@ -189,6 +192,8 @@ void Tank::shoot() {
         if (ammus[i].lennossa != 0) continue;
         ammus[i].create(x, y, canDir, ase, numero);
         if (ase == 2) {
+          // One counter for the whole program, never reset between rounds.
+          int16_t& laser_color = world.laser_color;
           ammus[i].color = uint8_t(laser_color);
           laser_color = int16_t(laser_color - 1);
           if (laser_color < 240) laser_color = 244;

@@ -2,10 +2,15 @@
 #include <cstdio>
 #include <string>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/random.h"
+#include "flow/round_screens.h"
+#include "flow/services.h"
 #include "machine.h"
-#include "random.h"
-#include "services.h"
+#include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"

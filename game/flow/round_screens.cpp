@@ -1,7 +1,9 @@
 // The round results screen, the map information screen and the about screen.
+#include "flow/round_screens.h"
+
 #include <cstdio>
 
-#include "game.h"
+#include "battle/round_setup.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"

@@ -1,8 +1,14 @@
 // The game frame loop: one battle frame after another until Esc or the last round.
+#include "battle/frame_loop.h"
+
 #include <cstdio>
 
-#include "game.h"
-#include "random.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/flow.h"
+#include "flow/random.h"
+#include "flow/round_screens.h"
+#include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -10,7 +16,7 @@
 namespace {
 
 // Status-line text columns of the three players.
-constexpr int kStatusX[3] = {30, 137, 244};
+constexpr int kStatusTextX[3] = {30, 137, 244};
 
 bool alive(const Tank& t) { return t.energia > 0 && (&t != &player3 || Player3 == 1); }
 
@@ -52,9 +58,9 @@ void drawstatus() {
   int players = Player3 == 1 ? 3 : 2;
   for (int k = 0; k < players; ++k) {
     std::snprintf(txt, sizeof txt, "Energia: %d", tanks[k]->energia);
-    putstr(&sysfont, kStatusX[k], 3, txt, 0, virseg);
+    putstr(&sysfont, kStatusTextX[k], 3, txt, 0, virseg);
     std::snprintf(txt, sizeof txt, "Voitot: %d", tanks[k]->voitot);
-    putstr(&sysfont, kStatusX[k], 12, txt, 0, virseg);
+    putstr(&sysfont, kStatusTextX[k], 12, txt, 0, virseg);
   }
 }
 
@@ -81,14 +87,14 @@ void showbattle() {
 
 }  // namespace
 
-void battle_frame(Refresh& r) {
+void battle_frame(const FrameInput& in) {
   // Nothing in a frame changes the walls, so the wall index checked here holds for all of it.
   wallindex_open();
   movetausta();
 
-  if (alive(player1)) player1.getkeys();
-  if (alive(player2)) player2.getkeys();
-  if (alive(player3)) player3.getkeys();
+  if (alive(player1)) player1.getkeys(in.controls[0]);
+  if (alive(player2)) player2.getkeys(in.controls[1]);
+  if (alive(player3)) player3.getkeys(in.controls[2]);
 
   if (Usemine == 1) drawmines();
 
@@ -109,12 +115,12 @@ void battle_frame(Refresh& r) {
 
   drawstatus();
 
-  if (Showrefresh == 1) drawrefresh(r);
+  if (Showrefresh == 1) drawrefresh(world.refresh);
   wallindex_close();
 }
 
 void peli() {
-  Refresh r = {0, 0, ""};
+  world.refresh = Refresh{0, 0, ""};
   showbattle();
   kierros = 0;
 
@@ -139,7 +145,7 @@ void peli() {
       showbattle();
     }
 
-    battle_frame(r);
+    battle_frame(control_source().controls());
 
     if (Waitretrace == 1) waitretrace();
     draw(virseg);

@@ -1,5 +1,5 @@
 // The keyboard and timer interrupt services.
-#include "services.h"
+#include "flow/services.h"
 
 #include "machine.h"
 #include "state.h"
@@ -26,6 +26,8 @@ void i9() {
 }
 
 void i1c() { Timer = int32_t(uint32_t(Timer) + 1u); }  // wraps as the 32-bit counter did
+
+void reset_services() { kavail = 0; }
 
 void install_services() {
   vanha_i9 = machine::get_vector(machine::kKeyboardVector);

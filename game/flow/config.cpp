@@ -1,9 +1,10 @@
 // kvor.cfg: the settings as 65 raw little-endian bytes in a fixed order.
+#include "flow/config.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "game.h"
 #include "machine.h"
 #include "state.h"
 
@@ -62,34 +63,6 @@ void from_bytes(const Field& f, const uint8_t* in) {
     *static_cast<int16_t*>(f.value) = int16_t(uint16_t(in[0] | (in[1] << 8)));
 }
 
-void set_defaults() {
-  Playmode = 0;
-  Rounds = 3;
-  Selectedmap = 0;
-  Randommap = 1;
-  Fastbullets = 0;
-  Bulletspeed = 1;
-  Player3 = 0;
-  Waitretrace = 1;
-  Showrefresh = 0;
-  Maxammo = 15;
-  Maxrange = 300;
-  Kimmotus = Suicide = Usemine = Usebush = 1;
-  const int16_t keys[6][3] = {
-      {0x48, 0x12, 0x18}, {0x50, 0x20, 0x26}, {0x4B, 0x1F, 0x25},
-      {0x4D, 0x21, 0x27}, {0x36, 0x56, 0x24}, {0x1D, 0x38, 0x32},
-  };
-  int16_t* settings[6] = {up, dn, lf, rg, tr, sh};
-  for (int k = 0; k < 6; ++k)
-    for (int i = 0; i < 3; ++i) settings[k][i] = keys[k][i];
-  for (int i = 0; i < 3; ++i) {
-    Energia[i] = 75;
-    Tanktype[i] = uint8_t(i);
-    Weapon[i] = 0;
-  }
-  // SaveSettings has no default: without a file it stays as it was.
-}
-
 }  // namespace
 
 void loadcfg() {
@@ -103,11 +76,9 @@ void loadcfg() {
     });
     std::fclose(f);
   } else {
-    set_defaults();
+    set_default_settings();
   }
-  player1.setkeys(up[0], dn[0], lf[0], rg[0], tr[0], sh[0]);
-  player2.setkeys(up[1], dn[1], lf[1], rg[1], tr[1], sh[1]);
-  player3.setkeys(up[2], dn[2], lf[2], rg[2], tr[2], sh[2]);
+  setplayerkeys();
 }
 
 int savecfg() {

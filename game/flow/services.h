@@ -12,6 +12,9 @@ void i9();
 // INT 1Ch: Timer + 1.
 void i1c();
 
+// kavail back to its start value, for a program-wide reset.
+void reset_services();
+
 // Installed right after graphics mode is set, removed right after text mode.
 void install_services();
 void remove_services();

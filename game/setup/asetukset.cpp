@@ -1,10 +1,14 @@
 // The settings screen and the panel picture that all three settings screens share.
+#include "setup/asetukset.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "battle/round_setup.h"
 #include "machine.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -34,18 +38,10 @@ struct Asetukset {
   char mapname[13];
 };
 
-// The name of map file Selectedmap in the order round setup uses: the search keeps
-// the last name when it runs out, so an index beyond the files shows the last file,
-// the one round setup would read. No files: an empty field.
+// The name of map file Selectedmap, the one round setup would read; no files: an empty field.
 void searchmap(char (&mapname)[13]) {
-  std::vector<std::string> found = machine::find_files("maps\\*.map");
-  mapname[0] = '\0';
-  if (found.empty()) return;
-  size_t index = 0;
-  for (int c = 0; c < Selectedmap; ++c)
-    if (index + 1 < found.size()) ++index;
   // An 8.3 name fits; a longer one is cut to the buffer.
-  std::snprintf(mapname, sizeof mapname, "%s", found[index].c_str());
+  std::snprintf(mapname, sizeof mapname, "%s", nth_mapfile(Selectedmap).c_str());
 }
 
 void drawmapfield(const Asetukset& a) {

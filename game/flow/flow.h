@@ -1,0 +1,12 @@
+// Program entry, start-up, the title, the main menu and shutdown.
+#pragma once
+
+// The whole program: start-up, title, menu loop, shutdown; the exit status.
+int kvor_main(int argc, char** argv);
+// Start-up of the game proper: graphics, services, surfaces, font, seed, maps, tank numbers.
+// (The toolkit has its own setsystem, taking a font path and a surface handle.)
+void setsystem();
+// The title picture until Space.
+void logo();
+// The main menu picture, faded in.
+void drawmain();
