@@ -1,11 +1,13 @@
 // Program entry: start-up, the title, the main menu loop and shutdown.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
 #include "flow/config.h"
 #include "flow/flow.h"
+#include "flow/options.h"
 #include "flow/random.h"
 #include "flow/round_screens.h"
 #include "flow/services.h"
@@ -127,8 +129,20 @@ void drawmain() {
 }
 
 int kvor_main(int argc, char** argv) {
+  ProgramArgs args;
+  if (!parse_program_args(argc, argv, &args)) return 2;
+  if (args.has("--help")) {
+    print_help();
+    return 0;
+  }
+  if (args.has("--version")) {
+    std::printf("kvor %s\n", KVOR_VERSION);
+    return 0;
+  }
+  std::vector<char*> rest;
+  for (std::string& a : args.rest) rest.push_back(a.data());
   int status = 0;
-  if (!machine::start(argc, argv, &status)) return status;
+  if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
   report_missing_data();
   try {
     setsystem();
