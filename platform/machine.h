@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "user_files.h"
+
 namespace machine {
 
 // Start-up from the command line: `kvor [--headless --script FILE] [--seed N]`.

@@ -14,6 +14,7 @@
 
 #include "headless.h"
 #include "machine_core.h"
+#include "user_files.h"
 
 namespace machine::detail {
 
@@ -298,6 +299,7 @@ bool start(int argc, char** argv, int* status) {
   core.start_dir = start_dir;
   detail::install_stop_signals();
   enter_game_dir();
+  detail::choose_user_dirs();
   *status = 0;
   return true;
 }

@@ -66,7 +66,7 @@ void from_bytes(const Field& f, const uint8_t* in) {
 }  // namespace
 
 void loadcfg() {
-  if (std::FILE* f = machine::open_file(kConfigFile, "rb")) {
+  if (std::FILE* f = machine::open_file(machine::user_path(kConfigFile).c_str(), "rb")) {
     // Taken as it is, field by field: a short file sets what it holds and keeps the rest.
     // An odd byte left for a 16-bit field sets its low byte, as a partial read did.
     for_each_field([f](const Field& field) {
@@ -91,12 +91,14 @@ int savecfg() {
 
   // Written beside the old file and renamed over it, so a failed write leaves it whole;
   // unlike the original, every write is checked, so a failure is not reported as success.
-  std::FILE* f = machine::open_file(kTemporaryFile, "wb");
+  const std::string file = machine::user_path(kConfigFile);
+  const std::string temporary = machine::user_path(kTemporaryFile);
+  std::FILE* f = machine::open_file(temporary.c_str(), "wb");
   if (!f) return 0;
   bool written = std::fwrite(bytes, 1, n, f) == n;
   written = std::fflush(f) == 0 && written;
   written = std::fclose(f) == 0 && written;
-  if (written && std::rename(kTemporaryFile, kConfigFile) == 0) return 1;
-  std::remove(kTemporaryFile);
+  if (written && std::rename(temporary.c_str(), file.c_str()) == 0) return 1;
+  std::remove(temporary.c_str());
   return 0;
 }

@@ -67,6 +67,8 @@ void build_ui(const Paths& paths);      // logo.pal, menu.pal, gfx/logomenu.gfx,
 // kvor.pal, gfx/tausta.gfx, gfx/objektit.gfx, gfx/tankki.gfx, gfx/tykki.gfx, and gfx/asettank.gfx
 // in the colours of the menu.pal that build_ui has written before it.
 void build_battle(const Paths& paths);
+// kvor.svg, the desktop icon, from the pictures build_battle has written.
+void build_icon(const Paths& paths);
 
 // PNG pictures into `dir` of the interface data built in paths.output, composed as the
 // game shows them (title, menu, about, the settings screens, the font).

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     data::build_font(paths);
     data::build_ui(paths);
     data::build_battle(paths);
+    data::build_icon(paths);
     if (!preview.empty()) data::write_previews(paths, preview);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "databuild: %s\n", e.what());
