@@ -83,7 +83,9 @@ void mouse_range_y(int min_y, int max_y);
 
 // ---- Files and console ----------------------------------------------------------
 
-// Opens a file of the game directory by its DOS path ("gfx\\tausta.gfx").
+// Opens a file of the game directory by its DOS path ("gfx\\tausta.gfx"), mode as fopen's.
+// Never waits: anything but a regular file (a directory, a named pipe, a socket, a device)
+// is a file that cannot be opened, and gives nullptr.
 std::FILE* open_file(const char* dos_path, const char* mode);
 
 // DOS find-first / find-next for a pattern such as "maps\\*.map": the names (without

@@ -1,5 +1,6 @@
 // What both machines share: start-up, memory, DAC, vectors, keyboard queue, mouse driver, files, console.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -415,14 +416,29 @@ void mouse_range_y(int min_y, int max_y) {
 }
 
 std::FILE* open_file(const char* dos_path, const char* mode) {
-  std::FILE* f = std::fopen(unix_path(dos_path).c_str(), mode);
-  // Linux opens a directory for reading, DOS did not: such a name is no file to read.
+  int flags = 0;
+  bool update = mode && std::strchr(mode, '+');
+  switch (mode ? mode[0] : '\0') {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  // Opened without waiting: a named pipe or a device in a file's place must not hold the
+  // game at its open. Only a regular file is a file, as on DOS: anything else, a directory
+  // included, is a file that cannot be opened.
+  int fd = ::open(unix_path(dos_path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat st {};
-  if (f && ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    errno = EISDIR;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int why = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    ::close(fd);
+    errno = why;
     return nullptr;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
   return f;
 }
 

@@ -1,6 +1,13 @@
 // Files of the game directory: DOS paths and the map search.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 
 #include "machine.h"
@@ -70,6 +77,48 @@ TEST_F(Files, OpensDosPaths) {
   fs::create_directory("maps/dir.map");
   EXPECT_EQ(machine::open_file("maps\\dir.map", "rb"), nullptr);  // as DOS opened no directory
   EXPECT_EQ(machine::open_file("maps", "rb"), nullptr);
+}
+
+// A named pipe, a socket or a device where a file should be: refused at once in every
+// mode, where fopen would wait for a writer for ever or read a device's endless bytes.
+TEST_F(Files, AnythingButARegularFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, "socket");
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  fs::create_symlink("/dev/zero", "zero");
+  fs::create_symlink("/dev/null", "null");
+  fs::create_directory("dir");
+  for (const char* name : {"pipe", "socket", "zero", "null", "dir"})
+    for (const char* mode : {"rb", "r", "r+b", "wb", "ab"}) {
+      errno = 0;
+      EXPECT_EQ(machine::open_file(name, mode), nullptr) << name << " " << mode;
+      EXPECT_NE(errno, 0) << name << " " << mode;
+    }
+  close(s);
+  EXPECT_TRUE(fs::is_fifo("pipe"));  // left as it was
+}
+
+TEST_F(Files, ARegularFileOpensInEveryModeAndReadsWithoutNonBlocking) {
+  std::FILE* f = machine::open_file("new.cfg", "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fcntl(fileno(f), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(fcntl(fileno(f), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  std::fputs("abc", f);
+  std::fclose(f);
+  f = machine::open_file("new.cfg", "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("de", f);
+  std::fclose(f);
+  f = machine::open_file("new.cfg", "r+b");
+  ASSERT_NE(f, nullptr);
+  char buf[8] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 5u);
+  EXPECT_STREQ(buf, "abcde");
+  std::fclose(f);
+  EXPECT_EQ(machine::open_file("new.cfg", "x"), nullptr);
 }
 
 }  // namespace
