@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kConfigFile = "kvor.cfg";
-constexpr const char* kTemporaryFile = "kvor.cfg.new";
 
 // One field of the file: where its bytes live in memory and how many there are.
 struct Field {
@@ -89,14 +88,6 @@ int savecfg() {
     n += field.size;
   });
 
-  // Written beside the old file and renamed over it, so a failed write leaves it whole;
-  // unlike the original, every write is checked, so a failure is not reported as success.
-  std::FILE* f = machine::open_file(kTemporaryFile, "wb");
-  if (!f) return 0;
-  bool written = std::fwrite(bytes, 1, n, f) == n;
-  written = std::fflush(f) == 0 && written;
-  written = std::fclose(f) == 0 && written;
-  if (written && std::rename(kTemporaryFile, kConfigFile) == 0) return 1;
-  std::remove(kTemporaryFile);
-  return 0;
+  // Unlike the original, a failed write is reported, and never leaves half a file.
+  return machine::save_file(kConfigFile, bytes, n) ? 1 : 0;
 }
