@@ -238,7 +238,6 @@ std::string unix_path(const char* dos_path) {
   return path;
 }
 
-
 // The file a path names at the end of its symlinks, so that a save replaces the file and
 // keeps the links. A link that leads nowhere names the file it would lead to.
 std::string follow_links(std::string path) {
@@ -289,7 +288,9 @@ bool write_in_place(const std::string& path, const uint8_t* data, size_t size) {
   return ::close(fd) == 0 && ok;
 }
 
-bool refused_by_directory(int error) { return error == EACCES || error == EPERM || error == EROFS || error == EBUSY; }
+bool refused_by_directory(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EBUSY;
+}
 
 }  // namespace
 
@@ -472,10 +473,18 @@ std::FILE* open_file(const char* dos_path, const char* mode) {
   int flags = 0;
   bool update = mode && std::strchr(mode, '+');
   switch (mode ? mode[0] : '\0') {
-    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
-    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return nullptr;
+    case 'r':
+      flags = update ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
   }
   // Opened without waiting: a named pipe or a device in a file's place must not hold the
   // game at its open. Only a regular file is a file, as on DOS: anything else, a directory
@@ -514,7 +523,8 @@ bool save_file(const char* dos_path, const void* bytes, size_t size) {
   bool ok = !had_file || ::fchmod(fd, old.st_mode & 07777) == 0;
   ok = ok && write_all(fd, data, size) && ::fsync(fd) == 0;
   // Still our temporary under its name, not one another save made meanwhile.
-  struct stat mine {}, named {};
+  struct stat mine {};
+  struct stat named {};
   ok = ok && ::fstat(fd, &mine) == 0 && ::lstat(temp.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
        mine.st_dev == named.st_dev;
   ok = ::close(fd) == 0 && ok;

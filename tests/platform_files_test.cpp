@@ -1,7 +1,6 @@
 // Files of the game directory: DOS paths and the map search.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -132,7 +131,9 @@ mode_t mode_of(const char* path) {
   return ::stat(path, &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-bool save(const char* path, const std::string& bytes) { return machine::save_file(path, bytes.data(), bytes.size()); }
+bool save(const char* path, const std::string& bytes) {
+  return machine::save_file(path, bytes.data(), bytes.size());
+}
 
 TEST_F(Files, SaveReplacesTheFileWholeAndKeepsItsMode) {
   EXPECT_TRUE(save("maps\\new.map", "first"));  // a DOS path, and a file not there before
@@ -209,7 +210,8 @@ TEST_F(Files, AReadOnlyDirectoryWithAWritableFileIsWrittenInPlace) {
   test::write_file("ro/target.cfg", "old");
   fs::create_symlink("target.cfg", "ro/link.cfg");
   if (geteuid() == 0) {
-    for (const char* p : {"ro", "ro/kvor.cfg", "ro/locked.cfg", "ro/target.cfg"}) ASSERT_EQ(chown(p, 65534, 65534), 0);
+    for (const char* p : {"ro", "ro/kvor.cfg", "ro/locked.cfg", "ro/target.cfg"})
+      ASSERT_EQ(chown(p, 65534, 65534), 0);
     ASSERT_EQ(lchown("ro/link.cfg", 65534, 65534), 0);
     ASSERT_EQ(chown(".", 65534, 65534), 0);
   }

@@ -1,11 +1,12 @@
 // kvor.cfg: a save after a load gives the values before the load overlaid with the bytes
 // read, the 65 bytes in their order; the file is closed again and no temporary is left.
+#include "flow/config.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "flow/config.h"
 #include "harness.h"
 #include "state.h"
 

@@ -17,10 +17,12 @@ struct Use {
 
 // Every read the game makes of a picture or palette file, by where and how much.
 std::vector<Use> game_uses() {
-  std::vector<Use> uses = {{0, 64000}, {64000, 64000}, {128000, 2520},  // title, menu, about strip
-                           {0, 24500},                                    // settings panel
-                           {0, 400}};                                     // the bush
-  for (long p = 0; p < 3; ++p) uses.push_back({p * 400, 400});            // setup tanks
+  std::vector<Use> uses = {{0, 64000},
+                           {64000, 64000},
+                           {128000, 2520},                      // title, menu, about strip
+                           {0, 24500},                          // settings panel
+                           {0, 400}};                           // the bush
+  for (long p = 0; p < 3; ++p) uses.push_back({p * 400, 400});  // setup tanks
   for (long ground = 0; ground < 3; ++ground) uses.push_back({ground * 64000, 64000});
   for (long type : {0, 1, 2, 255})  // a tank type is a byte of kvor.cfg
     for (long d = 0; d < 24; ++d) uses.push_back({type * 9600 + d * 400, 400});
@@ -35,8 +37,9 @@ constexpr uint8_t kUntouched = 0xC3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  long length = long(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                     uint32_t(data[3]) << 24) % (kLongestFile + 1);
+  long length =
+      long(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24) %
+      (kLongestFile + 1);
   const uint8_t* pattern = data + 4;
   size_t period = size - 4;
   if (period == 0) length = 0;

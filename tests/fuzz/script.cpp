@@ -1,5 +1,7 @@
 // Headless scripts: a script parses exactly when every line is in the language, and what
 // it parses to is what the lines say. The grammar here is written apart from the parser.
+#include "script.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "harness.h"
-#include "script.h"
 
 namespace {
 
@@ -128,10 +129,14 @@ bool expect_line(std::string_view line, int n, std::vector<Command>* out) {
     if (args > 1) return false;
     c.buttons = 1;
     if (args == 1) {
-      if (w[1] == "left") c.buttons = 1;
-      else if (w[1] == "right") c.buttons = 2;
-      else if (w[1] == "middle") c.buttons = 4;
-      else return false;
+      if (w[1] == "left")
+        c.buttons = 1;
+      else if (w[1] == "right")
+        c.buttons = 2;
+      else if (w[1] == "middle")
+        c.buttons = 4;
+      else
+        return false;
     }
     add(name == "press" ? Op::kPress : Op::kRelease);
   } else if (name == "click") {
@@ -161,14 +166,20 @@ bool expect_line(std::string_view line, int n, std::vector<Command>* out) {
 bool same(const Command& a, const Command& b) {
   if (a.op != b.op || a.line != b.line) return false;
   switch (a.op) {
-    case Op::kWait: return a.wait_ns == b.wait_ns;
+    case Op::kWait:
+      return a.wait_ns == b.wait_ns;
     case Op::kDown:
-    case Op::kUp: return a.code == b.code && a.extended == b.extended;
-    case Op::kMove: return a.x == b.x && a.y == b.y;
+    case Op::kUp:
+      return a.code == b.code && a.extended == b.extended;
+    case Op::kMove:
+      return a.x == b.x && a.y == b.y;
     case Op::kPress:
-    case Op::kRelease: return a.buttons == b.buttons;
-    case Op::kShot: return a.path == b.path;
-    case Op::kQuit: return true;
+    case Op::kRelease:
+      return a.buttons == b.buttons;
+    case Op::kShot:
+      return a.path == b.path;
+    case Op::kQuit:
+      return true;
   }
   return false;
 }
@@ -190,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Command> got(1);  // what was there before stays, and nothing is added on a refusal
   std::string error;
   bool parsed = script::parse(text, &got, &error);
-  if (parsed != (bad_line == 0) || (!parsed && error.rfind("line " + std::to_string(bad_line) + ": ", 0) != 0))
+  if (parsed != (bad_line == 0) ||
+      (!parsed && error.rfind("line " + std::to_string(bad_line) + ": ", 0) != 0))
     std::fprintf(stderr, "parser: %s; grammar: %s %d\n", parsed ? "parsed" : error.c_str(),
                  bad_line ? "refuses line" : "accepts", bad_line);
   FUZZ_CHECK(parsed == (bad_line == 0));

@@ -4,6 +4,7 @@
 //
 // usage: soak [--rounds N] [--seed S]   (prints a summary; status 1 on a broken promise)
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's own count of live heap bytes (its malloc keeps no mallinfo).
@@ -93,8 +92,10 @@ struct Hands {
         if (want != me.canDir && g.next(2) == 0)
           return controls::kCannon | turn_to(me.canDir, want, controls::kLeft, controls::kRight);
         uint8_t c = controls::kFire;
-        if (want != me.tankDir) c |= turn_to(me.tankDir, want, controls::kLeft, controls::kRight);
-        else c |= controls::kForward;
+        if (want != me.tankDir)
+          c |= turn_to(me.tankDir, want, controls::kLeft, controls::kRight);
+        else
+          c |= controls::kForward;
         return c;
       }
     }
@@ -271,9 +272,10 @@ int main(int argc, char** argv) {
       "soak: %ld rounds, %ld frames, %.2f virtual hours in %.2f s real; longest round %.1f virtual min; "
       "slowest frame %.2f ms\n",
       rounds, frames, frames / kFrameHz / 3600, real, longest_round / kFrameHz / 60, slowest * 1000);
-  std::printf("soak: after round 1 / at the end: heap %ld / %ld bytes, RSS %ld / %ld kB, peak RSS %ld / %ld kB, "
-              "open files %d / %d\n",
-              heap_start, heap_end, rss_start, rss_end, peak_start, peak_end, files_start, files_end);
+  std::printf(
+      "soak: after round 1 / at the end: heap %ld / %ld bytes, RSS %ld / %ld kB, peak RSS %ld / %ld kB, "
+      "open files %d / %d\n",
+      heap_start, heap_end, rss_start, rss_end, peak_start, peak_end, files_start, files_end);
   if (heap_end > heap_start + kHeapSlack) {
     std::printf("soak: the heap grew by %ld bytes\n", heap_end - heap_start);
     failed = true;
