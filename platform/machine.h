@@ -85,8 +85,19 @@ void mouse_range_y(int min_y, int max_y);
 
 // ---- Files and console ----------------------------------------------------------
 
-// Opens a file of the game directory by its DOS path ("gfx\\tausta.gfx").
+// Opens a file of the game directory by its DOS path ("gfx\\tausta.gfx"), mode as fopen's.
+// Never waits: anything but a regular file (a directory, a named pipe, a socket, a device)
+// is a file that cannot be opened, and gives nullptr.
 std::FILE* open_file(const char* dos_path, const char* mode);
+
+// Writes a whole file (a DOS path, as open_file takes) so that a crash or a power cut at
+// any moment leaves either the old bytes or the new, never a mix: into "<name>.new" beside
+// it, flushed to disk, renamed over the file, the directory flushed. A temporary left by
+// a killed save is removed first and never read. Keeps the file's mode; a symlink is
+// written through to its target and stays. Where the directory takes no new file but
+// the file itself is writable, writes the file in place. Every file the game writes
+// goes through here. False when the new bytes could not be put in place (the old stay).
+bool save_file(const char* dos_path, const void* data, size_t size);
 
 // DOS find-first / find-next for a pattern such as "maps\\*.map": the names (without
 // directory) of the regular, non-hidden files that match, ignoring case, sorted by

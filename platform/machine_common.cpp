@@ -1,5 +1,6 @@
 // What both machines share: start-up, memory, DAC, vectors, keyboard queue, mouse driver, files, console.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,6 +239,60 @@ std::string unix_path(const char* dos_path) {
   return path;
 }
 
+// The file a path names at the end of its symlinks, so that a save replaces the file and
+// keeps the links. A link that leads nowhere names the file it would lead to.
+std::string follow_links(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || size_t(n) >= link.size()) return path;
+    link.resize(size_t(n));
+    if (link[0] == '/') {
+      path = link;
+    } else {
+      size_t slash = path.rfind('/');
+      path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+  }
+  return path;
+}
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// The rename is on disk only once the directory is.
+void sync_dir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Where the directory refuses new files but the file itself takes writes: the bytes go
+// over the old ones and the length is cut after, so mode, owner and links stay.
+bool write_in_place(const std::string& path, const uint8_t* data, size_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ok = ok && write_all(fd, data, size) && ::ftruncate(fd, off_t(size)) == 0 && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+bool refused_by_directory(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EBUSY;
+}
+
 }  // namespace
 
 bool start(int argc, char** argv, int* status) {
@@ -417,15 +472,71 @@ void mouse_range_y(int min_y, int max_y) {
 }
 
 std::FILE* open_file(const char* dos_path, const char* mode) {
-  std::FILE* f = std::fopen(unix_path(dos_path).c_str(), mode);
-  // Linux opens a directory for reading, DOS did not: such a name is no file to read.
+  int flags = 0;
+  bool update = mode && std::strchr(mode, '+');
+  switch (mode ? mode[0] : '\0') {
+    case 'r':
+      flags = update ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
+  }
+  // Opened without waiting: a named pipe or a device in a file's place must not hold the
+  // game at its open. Only a regular file is a file, as on DOS: anything else, a directory
+  // included, is a file that cannot be opened.
+  int fd = ::open(unix_path(dos_path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat st {};
-  if (f && ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    errno = EISDIR;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int why = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    ::close(fd);
+    errno = why;
     return nullptr;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
   return f;
+}
+
+bool save_file(const char* dos_path, const void* bytes, size_t size) {
+  const uint8_t* data = static_cast<const uint8_t*>(bytes);
+  std::string path = follow_links(unix_path(dos_path));
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string temp = path + ".new";
+
+  struct stat old {};
+  bool had_file = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // A temporary a killed save left behind goes first; a directory there stays and fails us.
+  struct stat left {};
+  if (::lstat(temp.c_str(), &left) == 0 && !S_ISDIR(left.st_mode)) ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return had_file && refused_by_directory(errno) && write_in_place(path, data, size);
+  }
+  bool ok = !had_file || ::fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && write_all(fd, data, size) && ::fsync(fd) == 0;
+  // Still our temporary under its name, not one another save made meanwhile.
+  struct stat mine {};
+  struct stat named {};
+  ok = ok && ::fstat(fd, &mine) == 0 && ::lstat(temp.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+       mine.st_dev == named.st_dev;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+    sync_dir(dir);
+    return true;
+  }
+  int error = errno;
+  ::unlink(temp.c_str());
+  return ok && had_file && refused_by_directory(error) && write_in_place(path, data, size);
 }
 
 std::vector<std::string> find_files(const char* dos_pattern) {

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kConfigFile = "kvor.cfg";
-constexpr const char* kTemporaryFile = "kvor.cfg.new";
 
 // One field of the file: where its bytes live in memory and how many there are.
 struct Field {
@@ -89,16 +88,6 @@ int savecfg() {
     n += field.size;
   });
 
-  // Written beside the old file and renamed over it, so a failed write leaves it whole;
-  // unlike the original, every write is checked, so a failure is not reported as success.
-  const std::string file = machine::user_path(kConfigFile);
-  const std::string temporary = machine::user_path(kTemporaryFile);
-  std::FILE* f = machine::open_file(temporary.c_str(), "wb");
-  if (!f) return 0;
-  bool written = std::fwrite(bytes, 1, n, f) == n;
-  written = std::fflush(f) == 0 && written;
-  written = std::fclose(f) == 0 && written;
-  if (written && std::rename(temporary.c_str(), file.c_str()) == 0) return 1;
-  std::remove(temporary.c_str());
-  return 0;
+  // Unlike the original, a failed write is reported, and never leaves half a file.
+  return machine::save_file(machine::user_path(kConfigFile).c_str(), bytes, n) ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 # Runs one headless script in a fresh copy of the game directory, then its .check, if any.
 # A .setup beside the script runs first in that copy (to lay out kvor.cfg or maps).
 # Usage: run.sh KVOR SCRIPT. A line "# expect-status N" in the script sets the exit status
-# expected (0 otherwise). The copy of a failed run, with its shots, is kept and named.
+# expected (0 otherwise). The run's wall-clock milliseconds are left in e2e-elapsed-ms for
+# the check. The copy of a failed run, with its shots, is kept and named.
 set -u
 kvor=$(realpath "$1")
 script=$(realpath "$2")
@@ -23,9 +24,11 @@ if [ -f "$setup" ] && ! (cd "$work" && bash "$setup") >"$work/e2e-setup.txt" 2>&
   echo "e2e $name: 0 passed, 1 failed"
   exit 1
 fi
+started=$(date +%s%N)
 (cd "$work" && timeout 240 "$work/$(basename "$kvor")" --headless --script "$script" --seed 1) \
   >"$work/e2e-stdout.txt" 2>"$work/e2e-stderr.txt"
 status=$?
+echo $(( ($(date +%s%N) - started) / 1000000 )) >"$work/e2e-elapsed-ms"
 if [ "$status" -ne "$expect" ]; then
   failed="exit status $status, expected $expect"
 elif [ -f "$check" ]; then
