@@ -53,13 +53,28 @@ struct Reader {
         note(MapNote::kCut, begun,
              "longer than " + std::to_string(limit) + " characters with its line end: the rest is read as a line of its own");
       else if (!continued && (whole ? !(n >= 2 && buf[n - 2] == '\r') : true))
-        note(MapNote::kLineEnd, begun, "does not end in CR LF");
+        lineend(begun);
       continued = !whole && !at_end();
     }
     return begun;
   }
 
   bool at_end() const { return at >= bytes.size(); }
+
+  // One note for all the lines without CR LF: a file written with other line ends has
+  // them on every line.
+  int lineend_note = -1;
+  int lineends = 0;
+  void lineend(int where) {
+    if (lineend_note < 0) {
+      lineend_note = int(notes->size());
+      note(MapNote::kLineEnd, where, "does not end in CR LF");
+      return;
+    }
+    lineends += 1;
+    (*notes)[size_t(lineend_note)].text =
+        "does not end in CR LF, nor do " + std::to_string(lineends) + (lineends == 1 ? " line" : " lines") + " after it";
+  }
 };
 
 // The reader drops the last two characters, the CR LF, of every name and value line;

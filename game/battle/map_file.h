@@ -43,7 +43,8 @@ constexpr int kMapMines = 20;
 // the header changes nothing.
 void createmap(const char* path);
 
-// Something the reader did with a file besides storing what it says, for the map checker.
+// What a map maker should know of a file: what the reader did besides storing what it
+// says, and what the checker finds wrong with the map.
 struct MapNote {
   enum Kind {
     kLimited,    // a value outside its range, stored at the nearest end
@@ -53,6 +54,10 @@ struct MapNote {
     kLineEnd,    // a line that does not end in CR LF
     kNoEnd,      // no END: read to the end of the file or to the line limit
     kMissing,    // fewer WALL or BUSH entries than their count: the rest stay out of use
+    // What the map checker finds in the round built on the map:
+    kStartTouches,  // a tank that touches a wall at its start point
+    kWallOutside,   // a wall that covers nothing of the field inside the border walls
+    kWallSwapped,   // a wall whose corners are given right to left or bottom to top
   };
   Kind kind;
   int line;          // 1-based line of the file

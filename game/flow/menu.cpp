@@ -1,10 +1,12 @@
 // Program entry: start-up, the title, the main menu loop and shutdown.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
+#include "editor/mapcheck.h"
 #include "flow/config.h"
 #include "flow/flow.h"
 #include "flow/options.h"
@@ -139,11 +141,27 @@ int kvor_main(int argc, char** argv) {
     std::printf("kvor %s\n", KVOR_VERSION);
     return 0;
   }
+  bool tool = args.has("--check-map") || args.has("--render-map");
+  // The map tools need no window: they run on the headless machine.
+  if (tool && std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end())
+    args.rest.push_back("--headless");
   std::vector<char*> rest;
   for (std::string& a : args.rest) rest.push_back(a.data());
   int status = 0;
   if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
   report_missing_data();
+  if (tool) {
+    setsystem();
+    loadcfg();
+    if (args.has("--check-map"))
+      status = check_maps(args.given.at("--check-map"));
+    else
+      status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1], machine::random_seed());
+    text();
+    remove_services();
+    machine::stop();
+    return status;
+  }
   try {
     setsystem();
     logo();
