@@ -1,14 +1,21 @@
 // The map checker: no warning for the shipped maps, each fault of a broken map named once.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "battle/controls.h"
+#include "battle/frame_loop.h"
+#include "battle/round_setup.h"
 #include "editor/mapcheck.h"
 #include "flow/config.h"
+#include "flow/flow.h"
 #include "game_support.h"
+#include "headless.h"
 #include "machine.h"
+#include "png_shot.h"
 #include "state.h"
 
 namespace {
@@ -144,6 +151,68 @@ TEST_F(MapCheck, AFileThatIsNoMapMakesTheExitStatusOne) {
   EXPECT_NE(out.find(dir + "/bad.map: not a map"), std::string::npos) << out;
   EXPECT_NE(out.find(dir + "/missing.map: cannot be read"), std::string::npos) << out;
   EXPECT_NE(out.find("walls 1\n    (100, 40)-(105, 120)\n"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Takes what the screen shows when the battle asks for its second frame's controls, that
+// is the first frame as drawn, and then leaves the round with Esc.
+class FirstFrame : public ControlSource {
+ public:
+  FrameInput controls() override {
+    if (++calls_ == 2) {
+      screen.assign(headless::shown_screen(), headless::shown_screen() + 64000);
+      std::array<uint8_t, 768> dac = headless::hardware_palette();
+      colours.assign(dac.begin(), dac.end());
+      headless::key_down(1);
+    }
+    return FrameInput{{0, 0, 0}};
+  }
+  std::vector<uint8_t> screen, colours;
+
+ private:
+  int calls_ = 0;
+};
+
+// The preview of every shipped map is the first frame of a three-player round started on
+// it from the menu with the same seed: status strip, walls, bushes, tanks and mines.
+TEST_F(MapCheck, ThePreviewOfEveryShippedMapIsTheFirstFrameOfARoundOnIt) {
+  std::vector<std::string> files = machine::find_files("maps\\*.map");
+  std::string out = test::temp_dir() + "/preview.png";
+  for (size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(files[f]);
+    const uint32_t seed = 11 + uint32_t(f);
+    test::fresh_world(seed);
+    setsystem();
+    loadcfg();
+    Randommap = 0;
+    Selectedmap = uint8_t(f);
+    Player3 = 1;
+    FirstFrame first;
+    set_control_source(&first);
+    fadeout(0);
+    uusipeli();
+    peli();
+    set_control_source(nullptr);
+    ASSERT_EQ(first.screen.size(), 64000u);
+
+    test::fresh_world(seed);
+    setsystem();
+    loadcfg();
+    ASSERT_EQ(render_map("maps/" + files[f], out, seed), 0);
+    test::IndexedPng png;
+    ASSERT_TRUE(test::read_indexed_png(out, &png));
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 200);
+    EXPECT_TRUE(png.pixels == first.screen);
+    std::vector<uint8_t> widened;
+    for (uint8_t v : first.colours) widened.push_back(png_shot::widen(v));
+    EXPECT_TRUE(png.palette == widened);
+    // The round had its mines and bushes to show.
+    EXPECT_GT(Map.mines + Map.bushes, 0);
+  }
 }
 
 }  // namespace
