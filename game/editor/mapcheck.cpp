@@ -63,6 +63,16 @@ bool wall_in_field(const Wall& w) {
   return w.x2 >= kFieldLeft && w.x <= kFieldRight && w.y2 >= kFieldTop && w.y <= kFieldBottom;
 }
 
+bool mapfile_name_ok(const std::string& name) {
+  size_t dot = name.size() >= 4 ? name.size() - 4 : 0;
+  if (dot < 1 || dot > 8 || name.compare(dot, 4, ".map") != 0) return false;
+  for (size_t i = 0; i < dot; ++i) {
+    char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
 bool start_touches_wall(int k) { return touches_wall(*kTanks[k]); }
 
 std::vector<MapNote> round_problems(const std::string& bytes, const std::string& file) {

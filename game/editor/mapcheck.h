@@ -14,6 +14,9 @@ constexpr int16_t kFieldLeft = 3, kFieldTop = 28, kFieldRight = 316, kFieldBotto
 // some of the playing field, rather than lying in the border walls alone.
 bool wall_in_field(const Wall& w);
 
+// A file name the game finds and DOS could hold: 1-8 of a-z, 0-9 and _, then ".map".
+bool mapfile_name_ok(const std::string& name);
+
 // Builds the round on the map file `bytes` as round setup does (with the settings as
 // they stand and the generator as it stands) and lists what its start points and walls
 // get wrong: a tank that touches a wall where it starts, a wall outside the field, a

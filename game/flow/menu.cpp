@@ -6,6 +6,7 @@
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
+#include "editor/editor.h"
 #include "editor/mapcheck.h"
 #include "flow/config.h"
 #include "flow/flow.h"
@@ -164,12 +165,18 @@ int kvor_main(int argc, char** argv) {
   }
   try {
     setsystem();
-    logo();
-    drawmain();
-    resetmouse();
-    mouseon();
-    loadcfg();
-    main_menu();
+    if (args.has("--edit")) {
+      resetmouse();
+      loadcfg();
+      kenttaeditori(machine::user_path(args.value("--edit")));
+    } else {
+      logo();
+      drawmain();
+      resetmouse();
+      mouseon();
+      loadcfg();
+      main_menu();
+    }
   } catch (const machine::WindowClosed&) {
     // Closing the window leaves from any screen the way Esc leaves the main menu.
   }
