@@ -106,12 +106,17 @@ void setsystem() {
   setsystem("system.fnt", virseg);
   sysfont.vali = 1;
   randomize();
-  // An 8-bit count, as the original kept it: 256 map files count as 0.
-  size_t found = machine::find_files("maps\\*.map").size();
-  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
+  countmaps();
   player1.numero = 1;
   player2.numero = 2;
   player3.numero = 3;
+}
+
+void countmaps() {
+  // An 8-bit count, as the original kept it: 256 map files count as 0.
+  size_t found = machine::find_files("maps\\*.map").size();
+  MAPS = 0;
+  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
 }
 
 void logo() {
