@@ -8,6 +8,7 @@
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
 #include "editor/mapcheck.h"
+#include "flow/random.h"
 #include "machine.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
@@ -565,6 +566,8 @@ void testplay(Editor& e) {
   mouseoff();
   set_round_map(writemap(e.doc), e.file);
   player1.voitot = player2.voitot = player3.voitot = 0;
+  // The first round's mines lie where the editor showed them.
+  srandom15(e.seed);
   fadeout(0);
   uusipeli();
   peli();
