@@ -3,10 +3,13 @@
 // every limit refuses with a message instead of taking the edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "battle/round_setup.h"
 #include "editor/editor.h"
 #include "flow/config.h"
 #include "flow/flow.h"
@@ -172,6 +175,32 @@ TEST_F(Editor, EveryShippedMapOpenedAndSavedUnchangedIsByteIdentical) {
     EXPECT_EQ(test::read_file(dir_ + "ulos.map"), bytes);
     std::filesystem::remove(dir_ + "ulos.map");
   }
+}
+
+// The settings screen opened with F2 in a battle may open the editor: the battle's world
+// and background are as they were when it is left, however it was used.
+TEST_F(Editor, ABattleGoingOnFindsItsWorldAndBackgroundAsTheyWere) {
+  test::fresh_world();
+  setsystem();
+  loadcfg();
+  resetmouse();
+  Randommap = 0;
+  Selectedmap = 3;
+  uusipeli();
+  player1.x = 123;  // the battle has moved on
+  World before = world;
+  std::vector<uint8_t> background(tausta, tausta + 64000);
+  Script s;
+  s.drag(60, 60, 120, 80).click(17, 18).add("wait 3").add("tap 1").add("wait 3").click(83, 18);
+  s.add("wait 0.5").click(160, 107).add("wait 2");
+  ASSERT_EQ(headless::run_script(s.text, true), "");
+  try {
+    kenttaeditori(dir_ + "uusi.map");
+  } catch (const machine::WindowClosed&) {
+  }
+  EXPECT_EQ(std::memcmp(&world, &before, sizeof world), 0);
+  EXPECT_TRUE(std::equal(background.begin(), background.end(), tausta));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "uusi.map"));
 }
 
 // A map with n walls of 6 x 6 in a row along the top of the field, clear of the tanks.

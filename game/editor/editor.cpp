@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "battle/frame_loop.h"
@@ -611,10 +612,23 @@ void open(Editor& e, const std::string& path) {
 bool editor_open() { return g_open; }
 
 void kenttaeditori(const std::string& path) {
+  // The editor builds its rounds in the world and the background; a battle that was
+  // going on (the settings screen opened with F2) finds both again as it left them.
   struct Guard {
-    Guard() { g_open = true; }
-    ~Guard() { g_open = false; }
-  } guard;
+    Guard() {
+      g_open = true;
+      kept = world;
+      std::memcpy(keptbg, tausta, sizeof keptbg);
+    }
+    ~Guard() {
+      world = kept;
+      std::memcpy(tausta, keptbg, sizeof keptbg);
+      g_open = false;
+    }
+    World kept;
+    Surface keptbg;
+  };
+  std::unique_ptr<Guard> guard(new Guard);
   static Editor e;
   e = Editor{};
   e.seed = machine::random_seed();
