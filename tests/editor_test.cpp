@@ -1,6 +1,8 @@
 // The map editor driven by headless scripts: an editing session gives exactly the file
 // expected, saving again gives the same bytes, shipped maps come back unchanged, and
 // every limit refuses with a message instead of taking the edit.
+#include "editor/editor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "battle/round_setup.h"
-#include "editor/editor.h"
 #include "flow/config.h"
 #include "flow/flow.h"
 #include "game_support.h"
@@ -70,8 +71,10 @@ struct Script {
   // bytes of what they held ("" keeps it), then its Tallenna.
   Script& save(int erase_name, const std::string& name, int erase_file, const std::string& file) {
     click(50, 18);
-    if (erase_name > 0 || !name.empty()) click(150, 82).erase(erase_name).type(name).key(0x1C).add("wait 0.3");
-    if (erase_file > 0 || !file.empty()) click(140, 96).erase(erase_file).type(file).key(0x1C).add("wait 0.3");
+    if (erase_name > 0 || !name.empty())
+      click(150, 82).erase(erase_name).type(name).key(0x1C).add("wait 0.3");
+    if (erase_file > 0 || !file.empty())
+      click(140, 96).erase(erase_file).type(file).key(0x1C).add("wait 0.3");
     return click(127, 111);
   }
   Script& shot(const std::string& path) { return add("shot " + path); }
@@ -120,11 +123,11 @@ class Editor : public ::testing::Test {
 };
 std::string* Editor::previous_ = nullptr;
 
-const std::string kSession = crlf({"KVOR 1.0 MAP", "NAME",  "koe",  "SURFACE", "0",    "PLAYER1", "20",   "76",
-                                   "PLAYER2",      "280",   "76",   "PLAYER3", "150",  "140",     "WALLS", "2",
-                                   "WALL",         "60",    "35",   "120",     "55",   "WALL",    "200",   "95",
-                                   "260",          "105",   "BUSHES", "1",     "BUSH", "150",     "24",    "MINES",
-                                   "2",            "END"});
+const std::string kSession =
+    crlf({"KVOR 1.0 MAP", "NAME",    "koe", "SURFACE", "0",     "PLAYER1", "20",     "76", "PLAYER2", "280",
+          "76",           "PLAYER3", "150", "140",     "WALLS", "2",       "WALL",   "60", "35",      "120",
+          "55",           "WALL",    "200", "95",      "260",   "105",     "BUSHES", "1",  "BUSH",    "150",
+          "24",           "MINES",   "2",   "END"});
 
 TEST_F(Editor, AnEditingSessionGivesExactlyTheFileExpected) {
   Script s;
@@ -154,13 +157,19 @@ TEST_F(Editor, RedoTakesBackWhatUndoTookAndANewEditDropsIt) {
   s.add("down 0x1D").key(0x2C).key(0x2C).key(0x15).add("up 0x1D").add("wait 0.3");
   s.save(0, "", 8, "redo.map");
   s.add("down 0x1D").key(0x2C).add("up 0x1D").add("wait 0.3");
-  s.drag(100, 150, 140, 160).add("down 0x1D").key(0x15).add("up 0x1D").add("wait 0.3").shot(dir_ + "noredo.png");
+  s.drag(100, 150, 140, 160)
+      .add("down 0x1D")
+      .key(0x15)
+      .add("up 0x1D")
+      .add("wait 0.3")
+      .shot(dir_ + "noredo.png");
   s.save(0, "", 8, "new.map");
   edit("uusi.map", s);
   std::string redo = test::read_file(dir_ + "redo.map");
   EXPECT_NE(redo.find("WALLS\r\n1\r\nWALL\r\n60\r\n35\r\n120\r\n55\r\nBUSHES"), std::string::npos) << redo;
   std::string fresh = test::read_file(dir_ + "new.map");
-  EXPECT_NE(fresh.find("WALLS\r\n1\r\nWALL\r\n100\r\n125\r\n140\r\n135\r\nBUSHES"), std::string::npos) << fresh;
+  EXPECT_NE(fresh.find("WALLS\r\n1\r\nWALL\r\n100\r\n125\r\n140\r\n135\r\nBUSHES"), std::string::npos)
+      << fresh;
   EXPECT_TRUE(says(dir_ + "noredo.png", "Ei uudelleen teht\x84v\x84\x84"));
 }
 
@@ -205,8 +214,9 @@ TEST_F(Editor, ABattleGoingOnFindsItsWorldAndBackgroundAsTheyWere) {
 
 // A map with n walls of 6 x 6 in a row along the top of the field, clear of the tanks.
 std::string walls_map(int n, int bushes) {
-  std::vector<std::string> l = {"KVOR 1.0 MAP", "NAME", "T\x84ysi", "SURFACE", "0", "PLAYER1", "20", "76", "PLAYER2",
-                                "280", "76", "PLAYER3", "150", "140", "WALLS", std::to_string(n)};
+  std::vector<std::string> l = {
+      "KVOR 1.0 MAP", "NAME", "T\x84ysi", "SURFACE", "0",   "PLAYER1", "20",    "76",
+      "PLAYER2",      "280",  "76",       "PLAYER3", "150", "140",     "WALLS", std::to_string(n)};
   for (int i = 0; i < n; ++i) {
     for (const char* k : {"WALL"}) l.push_back(k);
     l.push_back(std::to_string(5 + 8 * i));
@@ -249,21 +259,23 @@ TEST_F(Editor, EveryLimitRefusesTheEditWithAMessage) {
       {"the 36th wall", walls_map(35, 0), lines(Script().drag(60, 60, 120, 80)), "Enint\x84\x84n 35 muuria"},
       {"the 41st bush", walls_map(0, 40), lines(Script().click(kPensas[0], kPensas[1]).click(160, 60)),
        "Enint\x84\x84n 40 pensasta"},
-      {"the 20th mine is the last", walls_map(0, 0),
-       lines([] {
+      {"the 20th mine is the last", walls_map(0, 0), lines([] {
          Script s;
          for (int i = 0; i < 21; ++i) s.click(kMinesUp[0], kMinesUp[1]);
          return s;
        }()),
        "Enint\x84\x84n 20 miinaa"},
-      {"a wall over a tank", walls_map(0, 0), lines(Script().drag(10, 90, 60, 130)), "Pelaajan 1 tankki osuisi muuriin"},
-      {"a tank onto a wall", walls_map(1, 0), lines(Script().click(kSiirra[0], kSiirra[1]).drag(30, 112, 8, 40)),
+      {"a wall over a tank", walls_map(0, 0), lines(Script().drag(10, 90, 60, 130)),
+       "Pelaajan 1 tankki osuisi muuriin"},
+      {"a tank onto a wall", walls_map(1, 0),
+       lines(Script().click(kSiirra[0], kSiirra[1]).drag(30, 112, 8, 40)),
        "Pelaajan 1 tankki osuisi muuriin"},
       {"a wall in the border", walls_map(0, 0), lines(Script().drag(100, 25, 140, 27)),
        "Muurin pit\x84\x84 olla kent\x84ll\x84"},
       {"a wall of a click", walls_map(0, 0), lines(Script().drag(100, 60, 100, 60)),
        "Muuri on liian pieni: ved\x84 suorakaide"},
-      {"a file name in capitals", walls_map(0, 0), lines(Script().drag(60, 60, 120, 80).save(0, "", 8, "KOE.MAP")),
+      {"a file name in capitals", walls_map(0, 0),
+       lines(Script().drag(60, 60, 120, 80).save(0, "", 8, "KOE.MAP")),
        "Tiedostonimeksi 1-8 merkki\x84 a-z, 0-9 tai _ ja .map"},
   };
   for (const Refused& r : table) {

@@ -1,4 +1,6 @@
 // The map checker: no warning for the shipped maps, each fault of a broken map named once.
+#include "editor/mapcheck.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include "battle/controls.h"
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
-#include "editor/mapcheck.h"
 #include "flow/config.h"
 #include "flow/flow.h"
 #include "game_support.h"
@@ -27,9 +28,9 @@ std::string crlf(const std::vector<std::string>& lines) {
 }
 
 const std::vector<std::string> kGood = {
-    "KVOR 1.0 MAP", "NAME",  "Hyva", "SURFACE", "0",   "PLAYER1", "20",  "20",  "PLAYER2", "280",
-    "20",           "PLAYER3", "150", "100",   "WALLS", "1",      "WALL", "100", "40",      "105",
-    "120",          "BUSHES", "1",   "BUSH",    "150", "20",      "MINES", "5",  "END"};
+    "KVOR 1.0 MAP", "NAME",    "Hyva", "SURFACE", "0",     "PLAYER1", "20",    "20",  "PLAYER2", "280",
+    "20",           "PLAYER3", "150",  "100",     "WALLS", "1",       "WALL",  "100", "40",      "105",
+    "120",          "BUSHES",  "1",    "BUSH",    "150",   "20",      "MINES", "5",   "END"};
 
 // kGood with lines [at, at + n) replaced by `with`.
 std::vector<std::string> changed(size_t at, size_t n, const std::vector<std::string>& with) {
@@ -99,26 +100,35 @@ TEST_F(MapCheck, EachFaultOfABrokenMapGivesItsWarning) {
   std::string no_end = crlf(kGood);
   no_end.resize(no_end.size() - 5);
   const Broken table[] = {
-      {"surface 7", crlf(changed(4, 1, {"7"})), MapNote::kLimited, 5, "SURFACE 7 is out of range 0-2: taken as 2"},
-      {"start x 400", crlf(changed(9, 1, {"400"})), MapNote::kLimited, 10, "PLAYER2 x 400 is out of range 0-300"},
-      {"start y -30", crlf(changed(7, 1, {"-30"})), MapNote::kLimited, 8, "PLAYER1 y -30 is out of range 0-154: taken as 0"},
+      {"surface 7", crlf(changed(4, 1, {"7"})), MapNote::kLimited, 5,
+       "SURFACE 7 is out of range 0-2: taken as 2"},
+      {"start x 400", crlf(changed(9, 1, {"400"})), MapNote::kLimited, 10,
+       "PLAYER2 x 400 is out of range 0-300"},
+      {"start y -30", crlf(changed(7, 1, {"-30"})), MapNote::kLimited, 8,
+       "PLAYER1 y -30 is out of range 0-154: taken as 0"},
       {"50 walls", crlf(changed(15, 1, {"50"})), MapNote::kMissing, 30, "WALLS gives 35 but 1"},
-      {"50 walls limited", crlf(changed(15, 1, {"50"})), MapNote::kLimited, 16, "WALLS 50 is out of range 0-35"},
-      {"wall x2 500", crlf(changed(19, 1, {"500"})), MapNote::kLimited, 20, "WALL x2 500 is out of range 0-319: taken as 319"},
-      {"a bush beyond the count", crlf(changed(23, 3, {"BUSH", "150", "20", "BUSH", "10", "20"})), MapNote::kIgnored, 27,
-       "BUSH beyond the 1 of BUSHES: never used"},
+      {"50 walls limited", crlf(changed(15, 1, {"50"})), MapNote::kLimited, 16,
+       "WALLS 50 is out of range 0-35"},
+      {"wall x2 500", crlf(changed(19, 1, {"500"})), MapNote::kLimited, 20,
+       "WALL x2 500 is out of range 0-319: taken as 319"},
+      {"a bush beyond the count", crlf(changed(23, 3, {"BUSH", "150", "20", "BUSH", "10", "20"})),
+       MapNote::kIgnored, 27, "BUSH beyond the 1 of BUSHES: never used"},
       {"a second bush beyond", crlf(changed(23, 3, {"BUSH", "1", "2", "BUSH", "3", "4", "BUSH", "5", "6"})),
        MapNote::kIgnored, 30, "BUSH beyond the count of BUSHES: ignored"},
-      {"a keyword in lower case", crlf(changed(28, 0, {"mines", "7"})), MapNote::kIgnored, 29, "'mines' is no keyword"},
-      {"free text", crlf(changed(1, 0, {"tekija: joku"})), MapNote::kIgnored, 2, "'tekija: joku' is no keyword"},
+      {"a keyword in lower case", crlf(changed(28, 0, {"mines", "7"})), MapNote::kIgnored, 29,
+       "'mines' is no keyword"},
+      {"free text", crlf(changed(1, 0, {"tekija: joku"})), MapNote::kIgnored, 2,
+       "'tekija: joku' is no keyword"},
       {"line feeds only", lf, MapNote::kLineEnd, 1, "does not end in CR LF, nor do 28 lines after it"},
       {"a four-digit value", crlf(changed(19, 1, {"1050"})), MapNote::kCut, 20, "longer than 5 characters"},
-      {"no number", crlf(changed(27, 1, {"x5"})), MapNote::kNotNumber, 28, "'x5' is no plain number: read as 0"},
+      {"no number", crlf(changed(27, 1, {"x5"})), MapNote::kNotNumber, 28,
+       "'x5' is no plain number: read as 0"},
       {"no END", no_end, MapNote::kNoEnd, 29, "no END line"},
       {"text after END", crlf(kGood) + "loppu\r\n", MapNote::kIgnored, 30, "what follows END is not read"},
       {"fewer walls than their count", crlf(changed(15, 1, {"2"})), MapNote::kMissing, 30,
        "WALLS gives 2 but 1 WALL entries were stored"},
-      {"a start on a wall", crlf(changed(12, 2, {"95", "50"})), MapNote::kStartTouches, 0, "PLAYER3 starts touching a wall"},
+      {"a start on a wall", crlf(changed(12, 2, {"95", "50"})), MapNote::kStartTouches, 0,
+       "PLAYER3 starts touching a wall"},
       {"a wall in the border", crlf(changed(17, 4, {"0", "0", "319", "2"})), MapNote::kWallOutside, 0,
        "WALL 1 (0, 0)-(319, 2) lies outside the field"},
       {"swapped corners", crlf(changed(17, 4, {"105", "40", "100", "120"})), MapNote::kWallSwapped, 0,

@@ -51,7 +51,8 @@ struct Reader {
       bool whole = buf[n - 1] == '\n';
       if (!whole && !at_end())
         note(MapNote::kCut, begun,
-             "longer than " + std::to_string(limit) + " characters with its line end: the rest is read as a line of its own");
+             "longer than " + std::to_string(limit) +
+                 " characters with its line end: the rest is read as a line of its own");
       else if (!continued && (whole ? !(n >= 2 && buf[n - 2] == '\r') : true))
         lineend(begun);
       continued = !whole && !at_end();
@@ -72,8 +73,8 @@ struct Reader {
       return;
     }
     lineends += 1;
-    (*notes)[size_t(lineend_note)].text =
-        "does not end in CR LF, nor do " + std::to_string(lineends) + (lineends == 1 ? " line" : " lines") + " after it";
+    (*notes)[size_t(lineend_note)].text = "does not end in CR LF, nor do " + std::to_string(lineends) +
+                                          (lineends == 1 ? " line" : " lines") + " after it";
   }
 };
 
@@ -134,8 +135,9 @@ int16_t limit(Reader& r, Value value, int shift, int lo, int hi, const char* wha
   int16_t taken = int16_t(v < lo ? lo : v > hi ? hi : v);
   if (taken != v)
     r.note(MapNote::kLimited, value.line,
-           std::string(what) + " " + std::to_string(value.v) + " is out of range " + std::to_string(lo - shift) +
-               "-" + std::to_string(hi - shift) + ": taken as " + std::to_string(taken - shift));
+           std::string(what) + " " + std::to_string(value.v) + " is out of range " +
+               std::to_string(lo - shift) + "-" + std::to_string(hi - shift) + ": taken as " +
+               std::to_string(taken - shift));
   return taken;
 }
 
@@ -273,19 +275,24 @@ bool readmap(std::string_view bytes, std::vector<MapNote>* notes) {
     }
     if (!taken) r.note(MapNote::kIgnored, at, shown(line) + " is no keyword: ignored");
   }
-  if (!ended) r.note(MapNote::kNoEnd, r.line, "no END within 500 lines at keyword position: the rest is not read");
+  if (!ended)
+    r.note(MapNote::kNoEnd, r.line, "no END within 500 lines at keyword position: the rest is not read");
 
   // The counts as they stand at the end decide which of the stored entries are used.
   for (int i = Map.walls; i < w; ++i)
-    r.note(MapNote::kIgnored, wall_lines[i], "WALL beyond the " + std::to_string(Map.walls) + " of WALLS: never used");
+    r.note(MapNote::kIgnored, wall_lines[i],
+           "WALL beyond the " + std::to_string(Map.walls) + " of WALLS: never used");
   if (w < Map.walls)
     r.note(MapNote::kMissing, r.line,
-           "WALLS gives " + std::to_string(Map.walls) + " but " + std::to_string(w) + " WALL entries were stored");
+           "WALLS gives " + std::to_string(Map.walls) + " but " + std::to_string(w) +
+               " WALL entries were stored");
   for (int i = Map.bushes; i < b; ++i)
-    r.note(MapNote::kIgnored, bush_lines[i], "BUSH beyond the " + std::to_string(Map.bushes) + " of BUSHES: never used");
+    r.note(MapNote::kIgnored, bush_lines[i],
+           "BUSH beyond the " + std::to_string(Map.bushes) + " of BUSHES: never used");
   if (b < Map.bushes)
     r.note(MapNote::kMissing, r.line,
-           "BUSHES gives " + std::to_string(Map.bushes) + " but " + std::to_string(b) + " BUSH entries were stored");
+           "BUSHES gives " + std::to_string(Map.bushes) + " but " + std::to_string(b) +
+               " BUSH entries were stored");
   return true;
 }
 

@@ -61,7 +61,7 @@ struct Editor {
 
   // The drag in progress.
   Drag drag = kNone;
-  int which = 0;     // the wall, bush or tank dragged
+  int which = 0;       // the wall, bush or tank dragged
   int ax = 0, ay = 0;  // where it began
   int px = 0, py = 0;  // the pointer now
 };
@@ -244,13 +244,15 @@ void step_history(Editor& e, int by) {
 
 int tank_at(MapData& d, int x, int y) {
   for (int k = 2; k >= 0; --k)
-    if (x >= *startx(d, k) && x < *startx(d, k) + 20 && y > *starty(d, k) && y <= *starty(d, k) + 20) return k;
+    if (x >= *startx(d, k) && x < *startx(d, k) + 20 && y > *starty(d, k) && y <= *starty(d, k) + 20)
+      return k;
   return -1;
 }
 
 int bush_at(const MapData& d, int x, int y) {
   for (int b = d.head.bushes - 1; b >= 0; --b)
-    if (x >= d.bushes[b].x && x < d.bushes[b].x + 20 && y > d.bushes[b].y && y <= d.bushes[b].y + 20) return b;
+    if (x >= d.bushes[b].x && x < d.bushes[b].x + 20 && y > d.bushes[b].y && y <= d.bushes[b].y + 20)
+      return b;
   return -1;
 }
 
@@ -668,8 +670,9 @@ void kenttaeditori(const std::string& path) {
     if (e.minesUp.click() && e.doc.head.mines < kMapMines) {
       MapData d = e.doc;
       d.head.mines = uint8_t(d.head.mines + 1);
-      commit(e, d, d.head.mines == kMapMines ? std::string("Enint\x84\x84n 20 miinaa")
-                                            : counted("Miinoja", d.head.mines, kMapMines));
+      commit(e, d,
+             d.head.mines == kMapMines ? std::string("Enint\x84\x84n 20 miinaa")
+                                       : counted("Miinoja", d.head.mines, kMapMines));
       setspins(e);
       drawminesfield(e);
     }

@@ -89,11 +89,14 @@ std::vector<MapNote> round_problems(const std::string& bytes, const std::string&
     const Wall& w = wall[4 + i];
     if (w.kaytossa != 1) break;
     std::string which = "WALL " + std::to_string(i + 1) + " (" + std::to_string(w.x) + ", " +
-                        std::to_string(w.y - 25) + ")-(" + std::to_string(w.x2) + ", " + std::to_string(w.y2 - 25) + ")";
+                        std::to_string(w.y - 25) + ")-(" + std::to_string(w.x2) + ", " +
+                        std::to_string(w.y2 - 25) + ")";
     if (w.x > w.x2 || w.y > w.y2)
-      problems.push_back(MapNote{MapNote::kWallSwapped, 0, which + " has its corners swapped: it blocks nothing"});
+      problems.push_back(
+          MapNote{MapNote::kWallSwapped, 0, which + " has its corners swapped: it blocks nothing"});
     else if (!wall_in_field(w))
-      problems.push_back(MapNote{MapNote::kWallOutside, 0, which + " lies outside the field, in the border walls"});
+      problems.push_back(
+          MapNote{MapNote::kWallOutside, 0, which + " lies outside the field, in the border walls"});
   }
   return problems;
 }
@@ -116,7 +119,8 @@ int check_maps(const std::vector<std::string>& files) {
       continue;
     }
     describe(file);
-    std::stable_sort(notes.begin(), notes.end(), [](const MapNote& a, const MapNote& b) { return a.line < b.line; });
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const MapNote& a, const MapNote& b) { return a.line < b.line; });
     for (const MapNote& n : round_problems(bytes, basename_of(file))) notes.push_back(n);
     for (const MapNote& n : notes) {
       if (n.line > 0)
@@ -156,7 +160,8 @@ int render_map(const std::string& file, const std::string& out, uint32_t seed) {
   // The colours as the faded-in battlefield shows them: the palette in the DAC.
   setpalette(palette);
   uint8_t dac[768];
-  for (int i = 0; i < 256; ++i) machine::get_palette_entry(uint8_t(i), &dac[3 * i], &dac[3 * i + 1], &dac[3 * i + 2]);
+  for (int i = 0; i < 256; ++i)
+    machine::get_palette_entry(uint8_t(i), &dac[3 * i], &dac[3 * i + 1], &dac[3 * i + 2]);
   if (!png_shot::write(machine::user_path(out), virtscr, dac)) {
     std::fprintf(stderr, "kvor: %s cannot be written\n", out.c_str());
     return 1;

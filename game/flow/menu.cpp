@@ -162,7 +162,8 @@ int kvor_main(int argc, char** argv) {
     if (args.has("--check-map"))
       status = check_maps(args.given.at("--check-map"));
     else
-      status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1], machine::random_seed());
+      status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1],
+                          machine::random_seed());
     text();
     remove_services();
     machine::stop();

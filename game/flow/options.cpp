@@ -9,8 +9,10 @@
 const std::vector<ProgramOption> kProgramOptions = {
     {"--help", nullptr, "print this list and leave", 0},
     {"--version", nullptr, "print the version and leave", 0},
-    {"--check-map", "FILE...", "tell what the game reads of each map file and warn of its faults", kRestOfLine},
-    {"--render-map", "FILE OUT", "draw the battlefield of a map as a round starts on it, as PNG (mines by --seed N)", 2},
+    {"--check-map", "FILE...", "tell what the game reads of each map file and warn of its faults",
+     kRestOfLine},
+    {"--render-map", "FILE OUT",
+     "draw the battlefield of a map as a round starts on it, as PNG (mines by --seed N)", 2},
     {"--edit", "FILE", "open the map editor on a map file, new or existing", 1},
 };
 
