@@ -61,9 +61,10 @@ struct Editor {
 
   // The drag in progress.
   Drag drag = kNone;
-  int which = 0;       // the wall, bush or tank dragged
-  int ax = 0, ay = 0;  // where it began
-  int px = 0, py = 0;  // the pointer now
+  int which = 0;        // the wall, bush or tank dragged
+  int ax = 0, ay = 0;   // where it began
+  int px = 0, py = 0;   // the pointer now
+  bool picked = false;  // the field is drawn without what is dragged
 };
 
 // The settings that show all of a map while the editor draws it, put back afterwards.
@@ -127,13 +128,28 @@ void copyfield() {
   std::memcpy(surface_memory(SCREEN) + kFieldRow * 320, virtscr + kFieldRow * 320, 64000 - kFieldRow * 320);
 }
 
-// The field as the first frame of a round on the map shows it, into the frame buffer.
-void buildview(Editor& e) {
+// The field as the first frame of a round on the map shows it, into the frame buffer;
+// without the tanks of `hidden`.
+void buildview(Editor& e, const MapData& d, int hidden = 0) {
   {
     ShowAll all;
-    render_first_frame(writemap(e.doc), e.file, e.seed);
+    render_first_frame(writemap(d), e.file, e.seed, hidden);
   }
   std::memcpy(e.view, virtscr, sizeof e.view);
+}
+void buildview(Editor& e) { buildview(e, e.doc); }
+
+// The field without what a drag has picked up, so that it shows only where it goes.
+void pickup(Editor& e) {
+  MapData d = e.doc;
+  if (e.drag == kMoveWall) {
+    for (int i = e.which; i + 1 < d.head.walls; ++i) d.walls[i] = d.walls[i + 1];
+    d.head.walls = uint8_t(d.head.walls - 1);
+  } else if (e.drag == kMoveBush) {
+    for (int i = e.which; i + 1 < d.head.bushes; ++i) d.bushes[i] = d.bushes[i + 1];
+    d.head.bushes = uint8_t(d.head.bushes - 1);
+  }
+  buildview(e, d, e.drag == kMoveTank ? 1 << e.which : 0);
 }
 
 void drawminesfield(const Editor& e) {
@@ -297,6 +313,10 @@ void dragged(const Editor& e, int* x, int* y, bool* held) {
 }
 
 void drawdrag(Editor& e) {
+  if (e.drag != kNewWall && !e.picked) {
+    pickup(e);
+    e.picked = true;
+  }
   std::memcpy(virtscr + kFieldRow * 320, e.view + kFieldRow * 320, 64000 - kFieldRow * 320);
   if (e.drag == kNewWall) {
     Wall w = spanned(e.ax, e.ay, e.px, e.py);
@@ -324,6 +344,7 @@ void press(Editor& e, int x, int y) {
   e.ax = e.px = x;
   e.ay = e.py = y;
   e.drag = kNone;
+  e.picked = false;
   MapData d = e.doc;
   int k = tank_at(d, x, y);
   if (e.tool == kPoista) {
@@ -388,6 +409,8 @@ void press(Editor& e, int x, int y) {
 
 // The field as built, without the drag drawn over it.
 void undrag(Editor& e) {
+  if (e.picked) buildview(e);
+  e.picked = false;
   std::memcpy(virtscr + kFieldRow * 320, e.view + kFieldRow * 320, 64000 - kFieldRow * 320);
   copyfield();
 }
@@ -413,7 +436,10 @@ void release(Editor& e) {
   bool held;
   dragged(e, &x, &y, &held);
   e.drag = kNone;
-  if (e.px == e.ax && e.py == e.ay) return;
+  if (e.px == e.ax && e.py == e.ay) {
+    undrag(e);
+    return;
+  }
   std::string done;
   if (drag == kMoveWall) {
     Wall& m = d.walls[e.which];

@@ -133,7 +133,7 @@ int check_maps(const std::vector<std::string>& files) {
   return status;
 }
 
-bool render_first_frame(const std::string& bytes, const std::string& file, uint32_t seed) {
+bool render_first_frame(const std::string& bytes, const std::string& file, uint32_t seed, int hidden) {
   clearmap();
   if (!readmap(bytes)) return false;
   srandom15(seed);
@@ -142,6 +142,9 @@ bool render_first_frame(const std::string& bytes, const std::string& file, uint3
   clear_round_map();
   // The first frame of the round with nobody at the controls, as the game loop draws it.
   world.refresh = Refresh{0, 0, ""};
+  // A tank out of energy is out of the frame: neither drawn nor hidden by bushes.
+  for (int k = 0; k < 3; ++k)
+    if (hidden & (1 << k)) kTanks[k]->energia = 0;
   battle_frame(FrameInput{{0, 0, 0}});
   return true;
 }

@@ -37,8 +37,9 @@ int check_maps(const std::vector<std::string>& files);
 int render_map(const std::string& file, const std::string& out, uint32_t seed);
 
 // The first frame of a round on `bytes`, the generator seeded with `seed`, into the
-// frame buffer; false when the bytes are not a map. The palette is in `palette`.
-bool render_first_frame(const std::string& bytes, const std::string& file, uint32_t seed);
+// frame buffer; false when the bytes are not a map. The palette is in `palette`. The
+// tanks whose bits are set in `hidden` (bit k for tank k) are left out of the frame.
+bool render_first_frame(const std::string& bytes, const std::string& file, uint32_t seed, int hidden = 0);
 
 // Code page 437 text as UTF-8, for the console.
 std::string cp437_to_utf8(const std::string& text);
