@@ -136,6 +136,14 @@ TEST_F(MapCheck, EachFaultOfABrokenMapGivesItsWarning) {
   };
   for (const Broken& b : table) {
     SCOPED_TRACE(b.what);
+    // Noting changes nothing of what is read.
+    auto stored = [](const std::string& bytes, std::vector<MapNote>* notes) {
+      reset_world();
+      readmap(bytes, notes);
+      return std::string(reinterpret_cast<const char*>(&world), sizeof world);
+    };
+    std::vector<MapNote> unused;
+    EXPECT_TRUE(stored(b.bytes, nullptr) == stored(b.bytes, &unused));
     std::vector<MapNote> notes = notes_of(b.bytes);
     int found = 0;
     for (const MapNote& n : notes)
