@@ -81,7 +81,7 @@ struct Script {
 };
 
 // Tool check boxes and spin buttons of the tool bar.
-constexpr int kMuuri[2] = {7, 6}, kSiirra[2] = {41, 6}, kPensas[2] = {112, 6}, kMinesUp[2] = {201, 6};
+constexpr int kSiirra[2] = {41, 6}, kPensas[2] = {112, 6}, kMinesUp[2] = {201, 6};
 
 class Editor : public ::testing::Test {
  protected:
