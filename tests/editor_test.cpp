@@ -188,7 +188,7 @@ TEST_F(Editor, EveryShippedMapOpenedAndSavedUnchangedIsByteIdentical) {
 
 // The settings screen opened with F2 in a battle may open the editor: the battle's world
 // and background are as they were when it is left, however it was used.
-TEST_F(Editor, ABattleGoingOnFindsItsWorldAndBackgroundAsTheyWere) {
+TEST_F(Editor, TestPlayShowsTheMapAndABattleGoingOnFindsItsWorldAsItWas) {
   test::fresh_world();
   setsystem();
   loadcfg();
@@ -200,13 +200,21 @@ TEST_F(Editor, ABattleGoingOnFindsItsWorldAndBackgroundAsTheyWere) {
   World before = world;
   std::vector<uint8_t> background(tausta, tausta + 64000);
   Script s;
-  s.drag(60, 60, 120, 80).click(17, 18).add("wait 3").add("tap 1").add("wait 3").click(83, 18);
+  s.drag(60, 60, 120, 80).click(17, 18).add("wait 3").shot(dir_ + "testplay.png");
+  s.add("tap 1").add("wait 3").shot(dir_ + "back.png").click(83, 18);
   s.add("wait 0.5").click(160, 107).add("wait 2");
   ASSERT_EQ(headless::run_script(s.text, true), "");
   try {
     kenttaeditori(dir_ + "uusi.map");
   } catch (const machine::WindowClosed&) {
   }
+  // Testaa played the map as it stood, new wall and all, and came back to the editor.
+  test::IndexedPng play, back;
+  ASSERT_TRUE(test::read_indexed_png(dir_ + "testplay.png", &play));
+  ASSERT_TRUE(test::read_indexed_png(dir_ + "back.png", &back));
+  EXPECT_EQ(play.pixels[70 * 320 + 90], 56) << "inside of the wall drawn";
+  EXPECT_TRUE(test::shows_text(play.pixels.data(), 30, 3, "Energia: 75", 0, 30, 100));
+  EXPECT_TRUE(test::shows_text(back.pixels.data(), 104, 15, "Takaisin editorissa", 1, 102, 315));
   EXPECT_EQ(std::memcmp(&world, &before, sizeof world), 0);
   EXPECT_TRUE(std::equal(background.begin(), background.end(), tausta));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "uusi.map"));
