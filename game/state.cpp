@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "battle/round_setup.h"
 #include "flow/services.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -30,4 +31,5 @@ void reset_state() {
   wallindex_on = true;
   reset_input();
   reset_toolkit();
+  clear_round_map();
 }

@@ -573,6 +573,11 @@ std::vector<std::string> find_files(const char* dos_pattern) {
   return names;
 }
 
+std::string user_path(const std::string& path) {
+  if (path.empty() || path[0] == '/' || core.start_dir.empty()) return path;
+  return core.start_dir + "/" + path;
+}
+
 void console_write(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);

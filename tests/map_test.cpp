@@ -84,6 +84,23 @@ TEST_F(MapTest, TheExampleMapFillsTheHeaderWallsAndBushes) {
   EXPECT_EQ(pensas[1].kaytossa, 0);
 }
 
+// The writer's form is the example's: read and written again, the same bytes.
+TEST_F(MapTest, TheExampleWrittenFromWhatWasReadIsTheSameFile) {
+  read(crlf(kExample));
+  EXPECT_EQ(writemap(map_of_world()), crlf(kExample));
+}
+
+// What the writer takes is what was stored: limited values, the walls up to the first
+// entry out of use, and counts that say how many were written.
+TEST_F(MapTest, TheWriterWritesWhatTheReaderStored) {
+  read(crlf({"KVOR 1.0 MAP", "PLAYER1", "400", "-30", "WALLS", "3", "WALL", "0", "0", "500", "10", "BUSHES",
+             "2", "BUSH", "5", "6", "END"}));
+  EXPECT_EQ(writemap(map_of_world()),
+            crlf({"KVOR 1.0 MAP", "NAME", "Nimet\x94n", "SURFACE", "0", "PLAYER1", "300", "0", "PLAYER2", "0",
+                  "-25", "PLAYER3", "0", "-25", "WALLS", "1", "WALL", "0", "0", "319", "10", "BUSHES", "1",
+                  "BUSH", "5", "6", "MINES", "0", "END"}));
+}
+
 TEST_F(MapTest, HeaderAndEndAloneNameTheMapAndKeepTheRest) {
   Map.surface = 1;
   Map.p1x = 7;

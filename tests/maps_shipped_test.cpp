@@ -213,6 +213,16 @@ TEST_F(MapsShipped, EveryMapReadsExactlyAsWritten) {
   }
 }
 
+// The writer gives back every shipped map byte for byte from what the reader made of it.
+TEST_F(MapsShipped, EveryMapReadAndWrittenAgainIsByteIdentical) {
+  for (const std::string& file : files_) {
+    SCOPED_TRACE(file);
+    std::string bytes = test::read_file("maps/" + file);
+    read(file);
+    EXPECT_EQ(writemap(map_of_world()), bytes);
+  }
+}
+
 // A tank of any type starts where it can turn to every direction, apart from the others.
 TEST_F(MapsShipped, StartPointsAreClearOfWallsInEveryDirection) {
   for (const std::string& file : files_) {

@@ -21,8 +21,24 @@ constexpr int16_t kStatusPictureX[3] = {5, 112, 219};
 
 Tank* const kTanks[3] = {&player1, &player2, &player3};
 
+// The map that set_round_map gave, read instead of a chosen file.
+struct RoundMap {
+  bool set = false;
+  std::string bytes;
+  std::string file;
+};
+RoundMap& round_map() {
+  static RoundMap m;
+  return m;
+}
+
 // Chooses the round's map file and reads it.
 void choosemap() {
+  if (round_map().set) {
+    std::snprintf(mapfile, sizeof mapfile, "%s", round_map().file.c_str());
+    readmap(round_map().bytes);
+    return;
+  }
   int16_t f = Randommap == 1 ? random(MAPS) : int16_t(Selectedmap);
   std::string name = nth_mapfile(f);
   if (name.empty()) {
@@ -64,6 +80,14 @@ void placemines() {
 }
 
 }  // namespace
+
+void set_round_map(const std::string& bytes, const std::string& file) {
+  round_map().set = true;
+  round_map().bytes = bytes;
+  round_map().file = file;
+}
+
+void clear_round_map() { round_map() = RoundMap{}; }
 
 std::string nth_mapfile(int16_t index) {
   std::vector<std::string> found = machine::find_files("maps\\*.map");

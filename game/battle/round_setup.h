@@ -6,6 +6,12 @@
 
 void uusipeli();
 
+// While set, every round setup reads these map file bytes instead of choosing a file,
+// and the map info shows `file` as the map's file: the editor's test play and preview,
+// the map checker. clear_round_map() returns to the chosen files.
+void set_round_map(const std::string& bytes, const std::string& file);
+void clear_round_map();
+
 // The name of map file `index` in the order of the map search ("" with no map file). The
 // search keeps the last name found when it runs out, so an index beyond the last file
 // gives the last file.

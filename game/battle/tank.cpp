@@ -66,6 +66,14 @@ void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
   y = int16_t(y + change(s.dy, minor));
 }
 
+int16_t wrapped(int16_t dir) {
+  if (dir < 0) return 23;
+  if (dir > 23) return 0;
+  return dir;
+}
+
+}  // namespace
+
 // Whether the collision mask of the current hull picture touches a wall in use. The mask
 // is read in storage order, so it is the drawn hull mirrored top to bottom. Walls further
 // than 20 pixels are passed over unscanned. Only the part of the mask that lies in a
@@ -86,14 +94,6 @@ bool touches_wall(const Tank& t) {
   }
   return false;
 }
-
-int16_t wrapped(int16_t dir) {
-  if (dir < 0) return 23;
-  if (dir > 23) return 0;
-  return dir;
-}
-
-}  // namespace
 
 const int16_t move1[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
 const int16_t move2[10] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1};

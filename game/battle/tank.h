@@ -48,6 +48,10 @@ class Tank {
   void draw();
 };
 
+// Whether the collision mask of tank t's current hull picture touches a wall in use: the
+// test that refuses a turn or a step. The map checker and the editor ask it of start points.
+bool touches_wall(const Tank& t);
+
 // One step in direction dir by the direction step table, advancing the pattern counter
 // that the direction names. Shared by tanks, projectiles and explosion particles.
 void step(int16_t dir, int16_t& x, int16_t& y, int16_t& moveindex);

@@ -1,10 +1,13 @@
 // Program entry: start-up, the title, the main menu loop and shutdown.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
+#include "editor/editor.h"
+#include "editor/mapcheck.h"
 #include "flow/config.h"
 #include "flow/flow.h"
 #include "flow/options.h"
@@ -103,12 +106,17 @@ void setsystem() {
   setsystem("system.fnt", virseg);
   sysfont.vali = 1;
   randomize();
-  // An 8-bit count, as the original kept it: 256 map files count as 0.
-  size_t found = machine::find_files("maps\\*.map").size();
-  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
+  countmaps();
   player1.numero = 1;
   player2.numero = 2;
   player3.numero = 3;
+}
+
+void countmaps() {
+  // An 8-bit count, as the original kept it: 256 map files count as 0.
+  size_t found = machine::find_files("maps\\*.map").size();
+  MAPS = 0;
+  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
 }
 
 void logo() {
@@ -139,19 +147,42 @@ int kvor_main(int argc, char** argv) {
     std::printf("kvor %s\n", KVOR_VERSION);
     return 0;
   }
+  bool tool = args.has("--check-map") || args.has("--render-map");
+  // The map tools need no window: they run on the headless machine.
+  if (tool && std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end())
+    args.rest.push_back("--headless");
   std::vector<char*> rest;
   for (std::string& a : args.rest) rest.push_back(a.data());
   int status = 0;
   if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
   report_missing_data();
+  if (tool) {
+    setsystem();
+    loadcfg();
+    if (args.has("--check-map"))
+      status = check_maps(args.given.at("--check-map"));
+    else
+      status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1],
+                          machine::random_seed());
+    text();
+    remove_services();
+    machine::stop();
+    return status;
+  }
   try {
     setsystem();
-    logo();
-    drawmain();
-    resetmouse();
-    mouseon();
-    loadcfg();
-    main_menu();
+    if (args.has("--edit")) {
+      resetmouse();
+      loadcfg();
+      kenttaeditori(machine::user_path(args.value("--edit")));
+    } else {
+      logo();
+      drawmain();
+      resetmouse();
+      mouseon();
+      loadcfg();
+      main_menu();
+    }
   } catch (const machine::WindowClosed&) {
     // Closing the window leaves from any screen the way Esc leaves the main menu.
   }

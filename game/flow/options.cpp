@@ -7,8 +7,13 @@
 #include "machine.h"
 
 const std::vector<ProgramOption> kProgramOptions = {
-    {"--help", nullptr, "print this list and leave"},
-    {"--version", nullptr, "print the version and leave"},
+    {"--help", nullptr, "print this list and leave", 0},
+    {"--version", nullptr, "print the version and leave", 0},
+    {"--check-map", "FILE...", "tell what the game reads of each map file and warn of its faults",
+     kRestOfLine},
+    {"--render-map", "FILE OUT",
+     "draw the battlefield of a map as a round starts on it, as PNG (mines by --seed N)", 2},
+    {"--edit", "FILE", "open the map editor on a map file, new or existing", 1},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
@@ -23,7 +28,15 @@ bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
       continue;
     }
     std::vector<std::string>& values = out->given[option->name];
-    if (option->value != nullptr) {
+    if (option->values == kRestOfLine) {
+      while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) values.push_back(argv[++i]);
+      if (values.empty()) {
+        std::fprintf(stderr, "kvor: %s needs %s\n", option->name, option->value);
+        return false;
+      }
+      continue;
+    }
+    for (int v = 0; v < option->values; ++v) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "kvor: %s needs %s\n", option->name, option->value);
         return false;

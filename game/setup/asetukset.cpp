@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "battle/round_setup.h"
+#include "editor/editor.h"
+#include "flow/flow.h"
 #include "machine.h"
 #include "setup/lisaasetukset.h"
 #include "setup/maarita.h"
@@ -35,6 +37,7 @@ struct Asetukset {
   Check showref;
   Check waitret;
   Check savesettings;
+  Button editori;  // the map editor, beside the three-player box
   char mapname[13];
 };
 
@@ -79,6 +82,8 @@ void spin(Spin& s, int x, int y) {
   s.options(62, 15, 169, 100);
 }
 
+void mapspins(Asetukset& a);
+
 void create(Asetukset& a) {
   button(a.poistu, 183, 167, 223, 177, "Poistu");
   button(a.pelaaja[0], 100, 155, 140, 165, "Pelaaja 1");
@@ -112,9 +117,15 @@ void create(Asetukset& a) {
   check(a.showref, 100, 135, Showrefresh, "N\x84yt\x84 p\x84ivitystaajuus", 200);
   check(a.waitret, 100, 145, Waitretrace, "Wait retrace", 200);
   check(a.savesettings, 100, 168, SaveSettings, "Tallenna asetukset", 200);
+  button(a.editori, 169, 118, 223, 128, "Kentt\x84" "editori");
+  // The editor's own test play may come here: it offers no second editor.
+  if (editor_open()) a.editori.setenabled(0);
+  mapspins(a);
+}
 
-  // With one map file both tests hold and mapUp ends up enabled; a click on it
-  // changes nothing. Kept as the original did.
+// With one map file both tests hold and mapUp ends up enabled; a click on it changes
+// nothing. Kept as the original did.
+void mapspins(Asetukset& a) {
   if (Selectedmap == 0) {
     a.mapUp.setenabled(0);
     a.mapDn.setenabled(1);
@@ -148,6 +159,7 @@ void drawwhole_a(Asetukset& a) {
   a.speedx3.piirra();
   a.players3.piirra();
   a.savesettings.piirra();
+  a.editori.piirra();
   a.roundsUp.piirra();
   a.roundsDn.piirra();
   drawroundscaption();
@@ -180,6 +192,7 @@ void drawwhole_b(Asetukset& a) {
   a.speedx3.piirra();
   a.players3.piirra();
   a.savesettings.piirra();
+  a.editori.piirra();
 }
 
 // Back from a sub-screen. The wait lets go of a mouse button still held from the
@@ -188,6 +201,30 @@ void returned(Asetukset& a) {
   drawwhole_b(a);
   draw(virseg);
   VirSeg = SCREEN;
+  machine::delay_ms(750);
+  mouseon();
+}
+
+// The map editor on the chosen map, then this screen again over the menu picture, with
+// the map files counted anew: the editor may have saved a new one.
+void editmap(Asetukset& a) {
+  mouseoff();
+  std::string name = nth_mapfile(Selectedmap);
+  kenttaeditori("maps\\" + (name.empty() ? std::string("uusi.map") : name));
+  countmaps();
+  if (MAPS > 0 && Selectedmap > MAPS - 1) Selectedmap = uint8_t(MAPS - 1);
+  VALKOINEN = 145;
+  VirSeg = virseg;
+  a.mapUp.setenabled(1);
+  a.mapDn.setenabled(1);
+  mapspins(a);
+  searchmap(a.mapname);
+  loadpalette("menu.pal", palette);
+  loadraw("gfx\\logomenu.gfx", virtscr, 64000, 64000);
+  drawwhole_b(a);
+  draw(virseg);
+  VirSeg = SCREEN;
+  fadein(palette, 0);
   machine::delay_ms(750);
   mouseon();
 }
@@ -229,6 +266,7 @@ void asetukset() {
       lisaasetukset();
       returned(a);
     }
+    if (a.editori.click()) editmap(a);
 
     for (int j = 0; j < 2; ++j) {
       if (a.playmode[j].click()) {
