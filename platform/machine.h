@@ -106,7 +106,7 @@ std::vector<std::string> find_files(const char* dos_pattern);
 
 // A path the user gave on the command line, for opening from the game directory:
 // a relative path is taken from the directory the program was started in.
-std::string user_path(const std::string& path);
+std::string argument_path(const std::string& path);
 
 // Text written on the text screen after leaving graphics mode (stdout).
 void console_write(const char* text);

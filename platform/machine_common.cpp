@@ -573,7 +573,7 @@ std::vector<std::string> find_files(const char* dos_pattern) {
   return names;
 }
 
-std::string user_path(const std::string& path) {
+std::string argument_path(const std::string& path) {
   if (path.empty() || path[0] == '/' || core.start_dir.empty()) return path;
   return core.start_dir + "/" + path;
 }

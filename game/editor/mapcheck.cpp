@@ -106,7 +106,7 @@ int check_maps(const std::vector<std::string>& files) {
   showeverything();
   for (const std::string& file : files) {
     std::string bytes;
-    if (!loadmapfile(machine::user_path(file).c_str(), &bytes)) {
+    if (!loadmapfile(machine::argument_path(file).c_str(), &bytes)) {
       std::printf("%s: cannot be read\n", file.c_str());
       status = 1;
       continue;
@@ -151,7 +151,7 @@ bool render_first_frame(const std::string& bytes, const std::string& file, uint3
 
 int render_map(const std::string& file, const std::string& out, uint32_t seed) {
   std::string bytes;
-  if (!loadmapfile(machine::user_path(file).c_str(), &bytes)) {
+  if (!loadmapfile(machine::argument_path(file).c_str(), &bytes)) {
     std::fprintf(stderr, "kvor: %s cannot be read\n", file.c_str());
     return 1;
   }
@@ -165,7 +165,7 @@ int render_map(const std::string& file, const std::string& out, uint32_t seed) {
   uint8_t dac[768];
   for (int i = 0; i < 256; ++i)
     machine::get_palette_entry(uint8_t(i), &dac[3 * i], &dac[3 * i + 1], &dac[3 * i + 2]);
-  if (!png_shot::write(machine::user_path(out), virtscr, dac)) {
+  if (!png_shot::write(machine::argument_path(out), virtscr, dac)) {
     std::fprintf(stderr, "kvor: %s cannot be written\n", out.c_str());
     return 1;
   }

@@ -174,7 +174,7 @@ int kvor_main(int argc, char** argv) {
     if (args.has("--edit")) {
       resetmouse();
       loadcfg();
-      kenttaeditori(machine::user_path(args.value("--edit")));
+      kenttaeditori(machine::argument_path(args.value("--edit")));
     } else {
       logo();
       drawmain();
