@@ -68,8 +68,4 @@ void build_ui(const Paths& paths);      // logo.pal, menu.pal, gfx/logomenu.gfx,
 // in the colours of the menu.pal that build_ui has written before it.
 void build_battle(const Paths& paths);
 
-// PNG pictures into `dir` of the interface data built in paths.output, composed as the
-// game shows them (title, menu, about, the settings screens, the font).
-void write_previews(const Paths& paths, const std::string& dir);
-
 }  // namespace data
