@@ -21,6 +21,33 @@ class Wall {
   int16_t edge(int16_t px, int16_t py) const;
 };
 
+// The rebound of a projectile or an explosion particle off edge `suunta` (as edge gives
+// it): the direction of the 24 mirrors across the edge and the point steps one pixel
+// back out through it; 0 leaves both alone.
+template <typename Dir>
+void kimmota(int16_t suunta, Dir& dir, int16_t& x, int16_t& y) {
+  switch (suunta) {
+    case 1:
+      dir = Dir(((12 - dir) % 24 + 24) % 24);
+      y = int16_t(y - 1);
+      break;
+    case 2:
+      dir = Dir(((12 - dir) % 24 + 24) % 24);
+      y = int16_t(y + 1);
+      break;
+    case 3:
+      dir = Dir((24 - dir) % 24);
+      x = int16_t(x - 1);
+      break;
+    case 4:
+      dir = Dir((24 - dir) % 24);
+      x = int16_t(x + 1);
+      break;
+    default:
+      break;
+  }
+}
+
 // ---- The wall index --------------------------------------------------------------
 // The point tests of projectiles and explosion particles loop over the wall entries
 // 0 ... walls of Map + 3 and stop at the first entry not in use. The index is a shortcut
