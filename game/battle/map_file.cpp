@@ -50,6 +50,12 @@ int readvalue(char* line, std::FILE* f) {
   return std::atoi(line);
 }
 
+// A start point: the tank's top left, kept where its 20 x 20 hull stays on the field.
+void readstart(char* line, std::FILE* f, int16_t& px, int16_t& py) {
+  px = limit(readvalue(line, f), 0, 300);
+  py = limit(readvalue(line, f) + 25, 25, 179);
+}
+
 }  // namespace
 
 void createmap(const char* path) {
@@ -78,24 +84,16 @@ void createmap(const char* path) {
       char namebuf[kNameLine + 1];
       readline(namebuf, kNameLine, f);
       droplineend(namebuf);
-      std::snprintf(Map.name, sizeof Map.name, "%s", namebuf);
+      // At most 39 characters are left after the line end is dropped.
+      std::snprintf(Map.name, sizeof Map.name, "%.*s", int(sizeof Map.name - 1), namebuf);
     }
     if (matches(line, "SURFACE")) {
       Map.surface = uint8_t(readvalue(line, f));
       if (Map.surface > 2) Map.surface = 2;
     }
-    if (matches(line, "PLAYER1")) {
-      Map.p1x = limit(readvalue(line, f), 0, 300);
-      Map.p1y = limit(readvalue(line, f) + 25, 25, 179);
-    }
-    if (matches(line, "PLAYER2")) {
-      Map.p2x = limit(readvalue(line, f), 0, 300);
-      Map.p2y = limit(readvalue(line, f) + 25, 25, 179);
-    }
-    if (matches(line, "PLAYER3")) {
-      Map.p3x = limit(readvalue(line, f), 0, 300);
-      Map.p3y = limit(readvalue(line, f) + 25, 25, 179);
-    }
+    if (matches(line, "PLAYER1")) readstart(line, f, Map.p1x, Map.p1y);
+    if (matches(line, "PLAYER2")) readstart(line, f, Map.p2x, Map.p2y);
+    if (matches(line, "PLAYER3")) readstart(line, f, Map.p3x, Map.p3y);
     if (matches(line, "WALLS")) {
       Map.walls = uint8_t(readvalue(line, f));
       if (Map.walls > 35) Map.walls = 35;
