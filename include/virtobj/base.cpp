@@ -54,6 +54,11 @@ void text_head(const unsigned char* s, int room, unsigned char* out) {
   out[n] = 0;
 }
 
+int pointer_inside(int x1, int y1, int x2, int y2) {
+  int x = mousex(), y = mousey();
+  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
+}
+
 void raised_bevel(int x1, int y1, int x2, int y2, int color, int scolor) {
   fillrect(x1, y1, x2, y2, color, VirSeg);
   line(x2, y1, x2, y2, scolor, VirSeg);
@@ -147,10 +152,7 @@ void Frame::piirra() {
   line(x2 - 2, y2 - 1, x1 + 2, y2 - 1, scolor, VirSeg);
 }
 
-int Frame::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
-}
+int Frame::mouseon() { return virtobj::pointer_inside(x1, y1, x2, y2); }
 
 // ---- Button ---------------------------------------------------------------------
 
@@ -201,10 +203,7 @@ void Button::setenabled(int e) {
   if (enabl != was) piirra();
 }
 
-int Button::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
-}
+int Button::mouseon() { return virtobj::pointer_inside(x1, y1, x2, y2); }
 
 int Button::click() {
   if (enabl == 0) return 0;

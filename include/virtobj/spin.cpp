@@ -102,8 +102,7 @@ void SpinButton<A>::setenabled(int e) {
 
 template <Arrow A>
 int SpinButton<A>::mouseon() {
-  int px = mousex(), py = mousey();
-  return (x < px && px < x + 8 && y < py && py < y + 8) ? 1 : 0;
+  return virtobj::pointer_inside(x, y, x + 8, y + 8);
 }
 
 template <Arrow A>

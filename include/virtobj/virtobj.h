@@ -296,6 +296,8 @@ void copy_text(unsigned char* dst, int size, const char* src);
 // The longest beginning of s whose summed advances do not exceed room, into out,
 // which holds at least as many bytes as s.
 void text_head(const unsigned char* s, int room, unsigned char* out);
+// 1 while the pointer is strictly inside (x1, y1)-(x2, y2), on none of its edges; 0 otherwise.
+int pointer_inside(int x1, int y1, int x2, int y2);
 // The raised and pressed bevels over (x1, y1)-(x2, y2), the face filled first.
 void raised_bevel(int x1, int y1, int x2, int y2, int color, int scolor);
 void pressed_bevel(int x1, int y1, int x2, int y2, int color, int scolor);
