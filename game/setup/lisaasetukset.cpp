@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "setup/asetukset.h"
+#include "setup/widgets.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -23,16 +24,8 @@ void drawrange(char (&txt)[20]) {
   putstr(&sysfont, 188, 44, txt, 15, VirSeg);
 }
 
-template <typename Spin>
-void spin(Spin& s, int x, int y) {
-  s.muodosta(x, y);
-  s.options(62, 15, 169, 100);
-}
-
-void check(Check& c, int x, int y, int value, const char* label) {
-  c.muodosta(x, y, value, label);
-  c.options(62, 15, 169, 200);
-}
+using setup::check;
+using setup::spin;
 
 }  // namespace
 
@@ -45,8 +38,7 @@ void lisaasetukset() {
 
   VALKOINEN = 145;
   VirSeg = virseg;  // the opening's setenabled calls draw, off the screen
-  poistu.muodosta(183, 167, 223, 177, "Poistu");
-  poistu.options(62, 15, 169, 200);
+  setup::button(poistu, 183, 167, 223, 177, "Poistu");
   spin(ammoUp, 213, 27);
   spin(ammoDn, 203, 27);
   if (Maxammo == 1) ammoDn.setenabled(0);
