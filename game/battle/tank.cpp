@@ -135,11 +135,11 @@ void Tank::getkeys(uint8_t held) {
   if (held & kForward) moveForw();
   if (held & kBack) moveBack();
   if (held & kFire) shoot();
-  bool cannon = (held & kCannon) != 0;
-  if (!cannon && (held & kLeft)) turn(-1);
-  if (!cannon && (held & kRight)) turn(+1);
-  if (cannon && (held & kLeft)) turnCannon(-1);
-  if (cannon && (held & kRight)) turnCannon(+1);
+  bool aiming = (held & kCannon) != 0;
+  if (!aiming && (held & kLeft)) turn(-1);
+  if (!aiming && (held & kRight)) turn(+1);
+  if (aiming && (held & kLeft)) turnCannon(-1);
+  if (aiming && (held & kRight)) turnCannon(+1);
 }
 
 void Tank::turn(int16_t d) {

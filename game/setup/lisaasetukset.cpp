@@ -33,7 +33,7 @@ void lisaasetukset() {
   Button poistu;
   SpinLeft ammoDn, rangeDn;
   SpinRight ammoUp, rangeUp;
-  Check kimmotus, suicide, mine, bush;
+  Check kimmotus, suicide, mine, bushes;
   char txt[20];
 
   VALKOINEN = 145;
@@ -55,7 +55,7 @@ void lisaasetukset() {
   check(kimmotus, 100, 60, Kimmotus, "Kimpoavat ammukset");
   check(suicide, 100, 70, Suicide, "Omat luodit tappavat");
   check(mine, 100, 80, Usemine, "Miinat k\x84yt\x94ss\x84");
-  check(bush, 100, 90, Usebush, "Pensaat k\x84yt\x94ss\x84");
+  check(bushes, 100, 90, Usebush, "Pensaat k\x84yt\x94ss\x84");
 
   VirSeg = virseg;
   drawasetukset();
@@ -71,7 +71,7 @@ void lisaasetukset() {
   kimmotus.piirra();
   suicide.piirra();
   mine.piirra();
-  bush.piirra();
+  bushes.piirra();
 
   draw(virseg);
   VirSeg = SCREEN;
@@ -109,7 +109,7 @@ void lisaasetukset() {
     if (kimmotus.click()) Kimmotus = uint8_t(kimmotus.value());
     if (suicide.click()) Suicide = uint8_t(suicide.value());
     if (mine.click()) Usemine = uint8_t(mine.value());
-    if (bush.click()) Usebush = uint8_t(bush.value());
+    if (bushes.click()) Usebush = uint8_t(bushes.value());
   }
   mouseoff();
 }

@@ -15,6 +15,7 @@ extern FONT sysfont;
 void reset_toolkit();
 
 // VirSeg = seg; loads the font polku into sysfont and returns loadfont's result.
+// The game's start-up is also named setsystem (no arguments); it calls this one.
 int setsystem(const char* polku, unsigned int seg);
 
 // Every widget shares one vocabulary. muodosta sets it up with default colours and
@@ -92,7 +93,7 @@ class Check {
 
 // The four 9 x 9 arrow buttons, one design with four arrows. The box covers x ... x + 8
 // and y ... y + 8; a held button repeats once per viive.
-enum class Arrow { up, down, left, right };
+enum class Arrow { Up, Down, Left, Right };
 
 template <Arrow A>
 class SpinButton {
@@ -112,14 +113,14 @@ class SpinButton {
   int click();
 };
 
-using SpinUp = SpinButton<Arrow::up>;
-using SpinDown = SpinButton<Arrow::down>;
-using SpinLeft = SpinButton<Arrow::left>;
-using SpinRight = SpinButton<Arrow::right>;
-extern template class SpinButton<Arrow::up>;
-extern template class SpinButton<Arrow::down>;
-extern template class SpinButton<Arrow::left>;
-extern template class SpinButton<Arrow::right>;
+using SpinUp = SpinButton<Arrow::Up>;
+using SpinDown = SpinButton<Arrow::Down>;
+using SpinLeft = SpinButton<Arrow::Left>;
+using SpinRight = SpinButton<Arrow::Right>;
+extern template class SpinButton<Arrow::Up>;
+extern template class SpinButton<Arrow::Down>;
+extern template class SpinButton<Arrow::Left>;
+extern template class SpinButton<Arrow::Right>;
 
 // A text field whose text is replaced in place; raised (koholla 1) or sunken.
 class InfoBox {
