@@ -19,6 +19,8 @@ class Wall {
   // left 3, right 4. Later tests override earlier ones, so a corner counts as a side
   // edge and on a wall one pixel high the bottom wins over the top.
   int16_t edge(int16_t px, int16_t py) const;
+  // Field by field: the byte after kaytossa is padding and holds anything.
+  bool operator==(const Wall&) const = default;
 };
 
 // The rebound of a projectile or an explosion particle off edge `suunta` (as edge gives
