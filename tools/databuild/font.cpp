@@ -102,6 +102,7 @@ void build_font(const Paths& paths) {
 
   std::vector<uint8_t> out = {'F', 'N', 'T', 0};
   char name[25] = {};
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): at most 24 bytes into 25 zeroed ones
   std::memcpy(name, font.name.data(), font.name.size());
   for (char ch : name) out.push_back(uint8_t(ch));
   put32(out, int32_t(glyphs.size()));
