@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "battle/controls.h"
 #include "flow/services.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -27,7 +28,9 @@ void reset_state() {
   std::memset(tausta, 0, sizeof tausta);
   virseg = taustaseg = 0;
   reset_services();
-  wallindex_on = true;
+  reset_wallindex();
+  set_control_source(nullptr);
+  reset_graphics();
   reset_input();
   reset_toolkit();
 }

@@ -15,9 +15,6 @@ class ServicesTest : public ::testing::Test {
   void SetUp() override {
     test::fresh_machine();
     reset_state();
-    key.clear();
-    lastkey = 0;
-    kavail = 0;
     install_services();
   }
   void TearDown() override { remove_services(); }

@@ -79,6 +79,11 @@ void buildindex() {
 
 bool wallindex_on = true;
 
+void reset_wallindex() {
+  wallindex = WallIndex{};
+  wallindex_on = true;
+}
+
 void wallindex_open() {
   if (!wallindex_on) return;
   if (!wallindex.built || wallindex.walls != Map.walls ||

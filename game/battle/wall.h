@@ -64,6 +64,8 @@ void wallindex_open();
 void wallindex_close();
 // True unless a test turns the index off to run the plain loops.
 extern bool wallindex_on;
+// The index unbuilt and turned on, as at program start.
+void reset_wallindex();
 
 // The wall entries the point test of (px, py) visits, as bits in entry order: all of
 // 0 ... walls of Map + 3 when the loop runs plain, or, through the index, only those
