@@ -398,7 +398,7 @@ Picture settings_panel() {
 }  // namespace
 
 void build_ui(const Paths& paths) {
-  BitmapFont font = read_font(paths);
+  BitmapFont font = read_font(paths, kPictureFont);
 
   Canvas title = title_canvas(font);
   Palette logo_pal = median_cut(title);
