@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/round_setup.h"
 #include "headless.h"
 #include "state.h"
 #include "virtual/virtual.h"
@@ -19,28 +20,8 @@ namespace {
 // Three tanks, all 50 slots of each in flight at Bulletspeed 3, 35 walls, 20 mines and
 // a tank explosion running: the world is snapshot once and put back before each frame,
 // so every measured frame carries the whole load.
-struct World {
-  Tank p1, p2, p3;
-  Explotion e;
-  Miina m[MAXMINE];
-};
 World snapshot;
-
-void take(World& w) {
-  std::memcpy(&w.p1, &player1, sizeof(Tank));
-  std::memcpy(&w.p2, &player2, sizeof(Tank));
-  std::memcpy(&w.p3, &player3, sizeof(Tank));
-  std::memcpy(&w.e, &explotion, sizeof(Explotion));
-  std::memcpy(w.m, miina, sizeof miina);
-}
-
-void restore(const World& w) {
-  std::memcpy(&player1, &w.p1, sizeof(Tank));
-  std::memcpy(&player2, &w.p2, sizeof(Tank));
-  std::memcpy(&player3, &w.p3, sizeof(Tank));
-  std::memcpy(&explotion, &w.e, sizeof(Explotion));
-  std::memcpy(miina, w.m, sizeof miina);
-}
+const FrameInput kNoControls = {{0, 0, 0}};
 
 void write(const std::string& path, const std::string& bytes) {
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -89,17 +70,16 @@ void setup() {
   for (Tank* t : tanks)
     for (int i = 0; i < MAXAMMO; ++i) t->ammus[i].create(t->x, t->y, int16_t(i % 24), 0, t->numero);
   explotion.create(160, 110, 0, 0);
-  take(snapshot);
+  snapshot = world;
 }
 
 void BM_battle_frame(benchmark::State& state) {
   setup();
-  Refresh r = {0, 0, ""};
   for (auto _ : state) {
     state.PauseTiming();
-    restore(snapshot);
+    world = snapshot;
     state.ResumeTiming();
-    battle_frame(r);
+    battle_frame(kNoControls);
     draw(virseg);
     benchmark::ClobberMemory();
   }
@@ -122,12 +102,11 @@ BENCHMARK(BM_frame_copies);
 void BM_frame_over_copies(benchmark::State& state) {
   setup();
   using clock = std::chrono::steady_clock;
-  Refresh r = {0, 0, ""};
   double frames = 0, copies = 0;
   for (auto _ : state) {
-    restore(snapshot);
+    world = snapshot;
     auto t0 = clock::now();
-    battle_frame(r);
+    battle_frame(kNoControls);
     draw(virseg);
     auto t1 = clock::now();
     movetausta();

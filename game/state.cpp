@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/round_setup.h"
+#include "battle/controls.h"
 #include "flow/services.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -28,7 +29,9 @@ void reset_state() {
   std::memset(tausta, 0, sizeof tausta);
   virseg = taustaseg = 0;
   reset_services();
-  wallindex_on = true;
+  reset_wallindex();
+  set_control_source(nullptr);
+  reset_graphics();
   reset_input();
   reset_toolkit();
   clear_round_map();

@@ -83,6 +83,9 @@ struct Script {
 // Tool check boxes and spin buttons of the tool bar.
 constexpr int kSiirra[2] = {41, 6}, kPensas[2] = {112, 6}, kMinesUp[2] = {201, 6};
 
+// The row where the message box (rows 13-24) puts a text, centred for the font's glyph height.
+int message_y(const char* text) { return (13 + 24) / 2 - sysfont.kirjain[uint8_t(text[1])].korkeus / 2 + 1; }
+
 class Editor : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -115,7 +118,7 @@ class Editor : public ::testing::Test {
   bool says(const std::string& shot, const char* text) {
     test::IndexedPng png;
     if (!test::read_indexed_png(shot, &png)) return false;
-    return test::shows_text(png.pixels.data(), 104, 15, text, 1, 102, 315);
+    return test::shows_text(png.pixels.data(), 104, message_y(text), text, 1, 102, 315);
   }
 
   std::string dir_;
@@ -214,7 +217,7 @@ TEST_F(Editor, TestPlayShowsTheMapAndABattleGoingOnFindsItsWorldAsItWas) {
   ASSERT_TRUE(test::read_indexed_png(dir_ + "back.png", &back));
   EXPECT_EQ(play.pixels[70 * 320 + 90], 56) << "inside of the wall drawn";
   EXPECT_TRUE(test::shows_text(play.pixels.data(), 30, 3, "Energia: 75", 0, 30, 100));
-  EXPECT_TRUE(test::shows_text(back.pixels.data(), 104, 15, "Takaisin editorissa", 1, 102, 315));
+  EXPECT_TRUE(test::shows_text(back.pixels.data(), 104, message_y("Takaisin editorissa"), "Takaisin editorissa", 1, 102, 315));
   EXPECT_EQ(std::memcmp(&world, &before, sizeof world), 0);
   EXPECT_TRUE(std::equal(background.begin(), background.end(), tausta));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "uusi.map"));

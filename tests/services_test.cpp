@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "flow/random.h"
 #include "headless.h"
 #include "state.h"
@@ -15,9 +17,6 @@ class ServicesTest : public ::testing::Test {
   void SetUp() override {
     test::fresh_machine();
     reset_state();
-    key.clear();
-    lastkey = 0;
-    kavail = 0;
     install_services();
   }
   void TearDown() override { remove_services(); }
@@ -83,6 +82,29 @@ TEST_F(ServicesTest, TheTimerCountsAbout18Point2TicksASecond) {
   Timer = 1;
   headless::advance(10.0);
   EXPECT_NEAR(Timer, 1 + 182, 1);
+}
+
+// The first values for a few seeds, worked out by hand from the generator's definition
+// (state * 1103515245 + 12345 in 32 bits, bits 16 ... 30 out): a changed constant, shift
+// or mask changes every map choice, mine and explosion of a seeded run.
+struct PinnedRandom {
+  uint32_t seed;
+  int16_t n;  // 0: rand15 itself, else random(n)
+  std::vector<int16_t> values;
+};
+
+TEST(Random, TheFirstValuesForASeedArePinned) {
+  const PinnedRandom cases[] = {
+      {1, 0, {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086}},
+      {0xFFFFFFFFu, 0, {15929, 4409, 9862, 26718}},
+      {77, 310, {175, 229, 186, 267, 264, 298, 265, 200}},
+      {0, 6, {0, 3, 1}},
+  };
+  for (const PinnedRandom& c : cases) {
+    srandom15(c.seed);
+    for (size_t i = 0; i < c.values.size(); ++i)
+      EXPECT_EQ(c.n == 0 ? rand15() : random(c.n), c.values[i]) << "seed " << c.seed << ", value " << i;
+  }
 }
 
 TEST(Random, StaysInRangeAndRepeatsForTheSameSeed) {

@@ -101,7 +101,6 @@ void fillslots(int round) {
 void setupbattle(uint32_t seed) {
   test::fresh_machine(seed);
   reset_state();
-  key.clear();
   virseg = segment_of(virtscr);
   taustaseg = segment_of(tausta);
   srandom15(seed);

@@ -49,6 +49,20 @@ TEST_F(WallTest, CreateStoresTheRectangleAsGiven) {
   EXPECT_EQ(w.y2, 10);
 }
 
+TEST_F(WallTest, WallsCompareByTheirFieldsNotTheirPadding) {
+  Wall a, b;
+  std::memset(&a, 0x00, sizeof a);
+  std::memset(&b, 0xA5, sizeof b);
+  a.create(10, 30, 40, 60);
+  b.create(10, 30, 40, 60);
+  EXPECT_TRUE(a == b);
+  b.kaytossa = 0;
+  EXPECT_FALSE(a == b);
+  b.kaytossa = 1;
+  b.y2 = 61;
+  EXPECT_FALSE(a == b);
+}
+
 TEST_F(WallTest, ARaisedWallLitFromTheTopLeft) {
   Wall w;
   w.create(10, 30, 13, 33);

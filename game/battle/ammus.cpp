@@ -94,28 +94,7 @@ void Ammus::move() {
   draw();
 }
 
-void Ammus::kimmotus(int16_t suunta) {
-  switch (suunta) {
-    case 1:
-      dir = int16_t(((12 - dir) % 24 + 24) % 24);
-      y = int16_t(y - 1);
-      break;
-    case 2:
-      dir = int16_t(((12 - dir) % 24 + 24) % 24);
-      y = int16_t(y + 1);
-      break;
-    case 3:
-      dir = int16_t((24 - dir) % 24);
-      x = int16_t(x - 1);
-      break;
-    case 4:
-      dir = int16_t((24 - dir) % 24);
-      x = int16_t(x + 1);
-      break;
-    default:
-      break;
-  }
-}
+void Ammus::kimmotus(int16_t suunta) { kimmota(suunta, dir, x, y); }
 
 // A point just off the field is written where putpixel's 16-bit offset puts it, inside
 // the 65536-byte frame buffer, as on DOS.

@@ -58,28 +58,7 @@ void Explotion::move() {
   draw();
 }
 
-void Explotion::kimmotus(int16_t suunta, int16_t i) {
-  switch (suunta) {
-    case 1:
-      dir[i] = uint8_t(((12 - dir[i]) % 24 + 24) % 24);
-      y[i] = int16_t(y[i] - 1);
-      break;
-    case 2:
-      dir[i] = uint8_t(((12 - dir[i]) % 24 + 24) % 24);
-      y[i] = int16_t(y[i] + 1);
-      break;
-    case 3:
-      dir[i] = uint8_t((24 - dir[i]) % 24);
-      x[i] = int16_t(x[i] - 1);
-      break;
-    case 4:
-      dir[i] = uint8_t((24 - dir[i]) % 24);
-      x[i] = int16_t(x[i] + 1);
-      break;
-    default:
-      break;
-  }
-}
+void Explotion::kimmotus(int16_t suunta, int16_t i) { kimmota(suunta, dir[i], x[i], y[i]); }
 
 // Particles have no field test: one outside the field is written where putpixel's
 // 16-bit offset puts it, inside the 65536-byte frame buffer, as on DOS.

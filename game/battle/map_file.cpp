@@ -152,10 +152,12 @@ uint8_t count(Reader& r, Value value, int most, const char* what) {
   return taken;
 }
 
+// A start point: the tank's top left, kept where its 20 x 20 hull stays on the field.
 void readstart(Reader& r, char* line, int16_t& x, int16_t& y, const char* keyword) {
   x = limit(r, readvalue(r, line), 0, 0, 300, (std::string(keyword) + " x").c_str());
   y = limit(r, readvalue(r, line), 25, 25, 179, (std::string(keyword) + " y").c_str());
 }
+
 
 }  // namespace
 
@@ -215,7 +217,8 @@ bool readmap(std::string_view bytes, std::vector<MapNote>* notes) {
       char namebuf[kNameLine + 1];
       r.readline(namebuf, kNameLine);
       droplineend(namebuf);
-      std::snprintf(Map.name, sizeof Map.name, "%s", namebuf);
+      // At most 39 characters are left after the line end is dropped.
+      std::snprintf(Map.name, sizeof Map.name, "%.*s", int(sizeof Map.name - 1), namebuf);
       taken = true;
     }
     if (matches(line, "SURFACE")) {

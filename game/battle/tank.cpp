@@ -19,23 +19,18 @@ bool gate(int32_t& stamp, uint8_t period) {
 }
 
 // One counter serves both patterns: advance it, then read the pattern at the new place.
-template <typename Counter>
-int16_t minor1(Counter& i) {
-  if (i < 11)
+template <typename Counter, int N>
+int16_t next_minor(Counter& i, const int16_t (&pattern)[N]) {
+  if (i < N - 1)
     ++i;
   else
     i = 0;
-  return move1[i];
+  return pattern[i];
 }
-
 template <typename Counter>
-int16_t minor2(Counter& i) {
-  if (i < 9)
-    ++i;
-  else
-    i = 0;
-  return move2[i];
-}
+int16_t minor1(Counter& i) { return next_minor(i, move1); }
+template <typename Counter>
+int16_t minor2(Counter& i) { return next_minor(i, move2); }
 
 // The direction step table: the change of x and y for one step (+-1 a whole pixel, +-M the
 // minor step of the pattern named), so every step moves one pixel along the major axis.
@@ -135,11 +130,11 @@ void Tank::getkeys(uint8_t held) {
   if (held & kForward) moveForw();
   if (held & kBack) moveBack();
   if (held & kFire) shoot();
-  bool cannon = (held & kCannon) != 0;
-  if (!cannon && (held & kLeft)) turn(-1);
-  if (!cannon && (held & kRight)) turn(+1);
-  if (cannon && (held & kLeft)) turnCannon(-1);
-  if (cannon && (held & kRight)) turnCannon(+1);
+  bool aiming = (held & kCannon) != 0;
+  if (!aiming && (held & kLeft)) turn(-1);
+  if (!aiming && (held & kRight)) turn(+1);
+  if (aiming && (held & kLeft)) turnCannon(-1);
+  if (aiming && (held & kRight)) turnCannon(+1);
 }
 
 void Tank::turn(int16_t d) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "state.h"
 #include "virtual/virtual.h"
@@ -59,7 +60,7 @@ WallIndex wallindex;
 int loopend() { return std::min(Map.walls + 3, MAXWALLS - 1); }
 
 void buildindex() {
-  std::memcpy(wallindex.table, wall, sizeof wall);
+  std::copy(std::begin(wall), std::end(wall), wallindex.table);
   wallindex.walls = Map.walls;
   std::memset(wallindex.cells, 0, sizeof wallindex.cells);
   for (int k = 0; k <= loopend(); ++k) {
@@ -78,10 +79,15 @@ void buildindex() {
 
 bool wallindex_on = true;
 
+void reset_wallindex() {
+  wallindex = WallIndex{};
+  wallindex_on = true;
+}
+
 void wallindex_open() {
   if (!wallindex_on) return;
   if (!wallindex.built || wallindex.walls != Map.walls ||
-      std::memcmp(wallindex.table, wall, sizeof wall) != 0)
+      !std::equal(std::begin(wall), std::end(wall), wallindex.table))
     buildindex();
   wallindex.current = true;
 }

@@ -19,7 +19,36 @@ class Wall {
   // left 3, right 4. Later tests override earlier ones, so a corner counts as a side
   // edge and on a wall one pixel high the bottom wins over the top.
   int16_t edge(int16_t px, int16_t py) const;
+  // Field by field: the byte after kaytossa is padding and holds anything.
+  bool operator==(const Wall&) const = default;
 };
+
+// The rebound of a projectile or an explosion particle off edge `suunta` (as edge gives
+// it): the direction of the 24 mirrors across the edge and the point steps one pixel
+// back out through it; 0 leaves both alone.
+template <typename Dir>
+void kimmota(int16_t suunta, Dir& dir, int16_t& x, int16_t& y) {
+  switch (suunta) {
+    case 1:
+      dir = Dir(((12 - dir) % 24 + 24) % 24);
+      y = int16_t(y - 1);
+      break;
+    case 2:
+      dir = Dir(((12 - dir) % 24 + 24) % 24);
+      y = int16_t(y + 1);
+      break;
+    case 3:
+      dir = Dir((24 - dir) % 24);
+      x = int16_t(x - 1);
+      break;
+    case 4:
+      dir = Dir((24 - dir) % 24);
+      x = int16_t(x + 1);
+      break;
+    default:
+      break;
+  }
+}
 
 // ---- The wall index --------------------------------------------------------------
 // The point tests of projectiles and explosion particles loop over the wall entries
@@ -35,6 +64,8 @@ void wallindex_open();
 void wallindex_close();
 // True unless a test turns the index off to run the plain loops.
 extern bool wallindex_on;
+// The index unbuilt and turned on, as at program start.
+void reset_wallindex();
 
 // The wall entries the point test of (px, py) visits, as bits in entry order: all of
 // 0 ... walls of Map + 3 when the loop runs plain, or, through the index, only those

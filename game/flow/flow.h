@@ -4,7 +4,8 @@
 // The whole program: start-up, title, menu loop, shutdown; the exit status.
 int kvor_main(int argc, char** argv);
 // Start-up of the game proper: graphics, services, surfaces, font, seed, maps, tank numbers.
-// (The toolkit has its own setsystem, taking a font path and a surface handle.)
+// Both names are the game's: this one, without arguments, is the game's start-up; the
+// toolkit's setsystem(path, surface) loads the font and is called from here.
 void setsystem();
 // MAPS: the map files found, counted in 8 bits as start-up counts them.
 void countmaps();

@@ -11,10 +11,10 @@
 namespace {
 
 // The results and map info panels share one layout.
-void setpanel(Form& tausta, Button& ok) {
+void setpanel(Form& panel, Button& ok) {
   VALKOINEN = 252;
-  tausta.muodosta(90, 30, 230, 170);
-  tausta.options(253, 254, 3);
+  panel.muodosta(90, 30, 230, 170);
+  panel.options(253, 254, 3);
   ok.muodosta(135, 155, 185, 165, "OK");
   ok.options(253, 254, 1, 200);
 }
@@ -35,10 +35,10 @@ void playerstats(const Tank& t, int numero, int b) {
 }  // namespace
 
 void drawstat() {
-  Form tausta;
+  Form panel;
   Button ok;
   char txt[64];  // the round line with five-digit numbers
-  setpanel(tausta, ok);
+  setpanel(panel, ok);
 
   int voittaja = 0;
   if (player1.energia > 0) {
@@ -59,7 +59,7 @@ void drawstat() {
   int sec = t % 60;
 
   VirSeg = virseg;
-  tausta.piirra();
+  panel.piirra();
   ok.piirra();
 
   putstr(&sysfont, 98, 35, Map.name, 1, virseg);
@@ -97,13 +97,13 @@ void drawstat() {
 }
 
 void info() {
-  Form tausta;
+  Form panel;
   Button ok;
   char txt[64];
-  setpanel(tausta, ok);
+  setpanel(panel, ok);
 
   VirSeg = virseg;
-  tausta.piirra();
+  panel.piirra();
   ok.piirra();
 
   putstr(&sysfont, 100, 35, Map.name, 252, virseg);

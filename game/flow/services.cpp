@@ -27,7 +27,11 @@ void i9() {
 
 void i1c() { Timer = int32_t(uint32_t(Timer) + 1u); }  // wraps as the 32-bit counter did
 
-void reset_services() { kavail = 0; }
+void reset_services() {
+  kavail = 0;
+  vanha_i9 = nullptr;
+  vanha_i1c = nullptr;
+}
 
 void install_services() {
   vanha_i9 = machine::get_vector(machine::kKeyboardVector);

@@ -12,7 +12,7 @@ void i9();
 // INT 1Ch: Timer + 1.
 void i1c();
 
-// kavail back to its start value, for a program-wide reset.
+// kavail and the saved vectors back to their start values, for a program-wide reset.
 void reset_services();
 
 // Installed right after graphics mode is set, removed right after text mode.

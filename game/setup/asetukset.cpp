@@ -11,6 +11,7 @@
 #include "machine.h"
 #include "setup/lisaasetukset.h"
 #include "setup/maarita.h"
+#include "setup/widgets.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -61,26 +62,10 @@ void drawroundsfield() {
   putstr(&sysfont, 190, 52, txt, 15, VirSeg);
 }
 
-void button(Button& b, int x1, int y1, int x2, int y2, const char* label) {
-  b.muodosta(x1, y1, x2, y2, label);
-  b.options(62, 15, 169, 200);
-}
-
-void check(Check& c, int x, int y, int value, const char* label, int del) {
-  c.muodosta(x, y, value, label);
-  c.options(62, 15, 169, del);
-}
-
-void frame(Frame& f, int x1, int y1, int x2, int y2, const char* title) {
-  f.muodosta(x1, y1, x2, y2, title);
-  f.options(62, 15, 169);
-}
-
-template <typename Spin>
-void spin(Spin& s, int x, int y) {
-  s.muodosta(x, y);
-  s.options(62, 15, 169, 100);
-}
+using setup::button;
+using setup::check;
+using setup::frame;
+using setup::spin;
 
 void mapspins(Asetukset& a);
 

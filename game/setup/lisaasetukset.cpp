@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "setup/asetukset.h"
+#include "setup/widgets.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -23,16 +24,8 @@ void drawrange(char (&txt)[20]) {
   putstr(&sysfont, 188, 44, txt, 15, VirSeg);
 }
 
-template <typename Spin>
-void spin(Spin& s, int x, int y) {
-  s.muodosta(x, y);
-  s.options(62, 15, 169, 100);
-}
-
-void check(Check& c, int x, int y, int value, const char* label) {
-  c.muodosta(x, y, value, label);
-  c.options(62, 15, 169, 200);
-}
+using setup::check;
+using setup::spin;
 
 }  // namespace
 
@@ -40,13 +33,12 @@ void lisaasetukset() {
   Button poistu;
   SpinLeft ammoDn, rangeDn;
   SpinRight ammoUp, rangeUp;
-  Check kimmotus, suicide, mine, bush;
+  Check kimmotus, suicide, mine, bushes;
   char txt[20];
 
   VALKOINEN = 145;
   VirSeg = virseg;  // the opening's setenabled calls draw, off the screen
-  poistu.muodosta(183, 167, 223, 177, "Poistu");
-  poistu.options(62, 15, 169, 200);
+  setup::button(poistu, 183, 167, 223, 177, "Poistu");
   spin(ammoUp, 213, 27);
   spin(ammoDn, 203, 27);
   if (Maxammo == 1) ammoDn.setenabled(0);
@@ -63,7 +55,7 @@ void lisaasetukset() {
   check(kimmotus, 100, 60, Kimmotus, "Kimpoavat ammukset");
   check(suicide, 100, 70, Suicide, "Omat luodit tappavat");
   check(mine, 100, 80, Usemine, "Miinat k\x84yt\x94ss\x84");
-  check(bush, 100, 90, Usebush, "Pensaat k\x84yt\x94ss\x84");
+  check(bushes, 100, 90, Usebush, "Pensaat k\x84yt\x94ss\x84");
 
   VirSeg = virseg;
   drawasetukset();
@@ -79,7 +71,7 @@ void lisaasetukset() {
   kimmotus.piirra();
   suicide.piirra();
   mine.piirra();
-  bush.piirra();
+  bushes.piirra();
 
   draw(virseg);
   VirSeg = SCREEN;
@@ -117,7 +109,7 @@ void lisaasetukset() {
     if (kimmotus.click()) Kimmotus = uint8_t(kimmotus.value());
     if (suicide.click()) Suicide = uint8_t(suicide.value());
     if (mine.click()) Usemine = uint8_t(mine.value());
-    if (bush.click()) Usebush = uint8_t(bush.value());
+    if (bushes.click()) Usebush = uint8_t(bushes.value());
   }
   mouseoff();
 }

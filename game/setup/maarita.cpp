@@ -6,6 +6,7 @@
 
 #include "flow/services.h"
 #include "setup/asetukset.h"
+#include "setup/widgets.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -49,14 +50,7 @@ struct Maarita {
 
 void keybutton(Maarita& m, Button& b, int x1, int y1, int x2, int y2, int16_t code) {
   std::snprintf(m.txt, sizeof m.txt, "%s", retkey(code));
-  b.muodosta(x1, y1, x2, y2, m.txt);
-  b.options(62, 15, 169, 200);
-}
-
-template <typename Spin>
-void spin(Spin& s, int x, int y, int del) {
-  s.muodosta(x, y);
-  s.options(62, 15, 169, del);
+  setup::button(b, x1, y1, x2, y2, m.txt);
 }
 
 // A type beyond the pictures (a damaged configuration) shows no picture.
@@ -94,24 +88,21 @@ void capture(Maarita& m, Button& b, int16_t& setting) {
 
 void create(Maarita& m) {
   const int p = m.page;
-  m.poistu.muodosta(183, 167, 223, 177, "Poistu");
-  m.poistu.options(62, 15, 169, 200);
-  m.buttonframe.muodosta(97, 35, 223, 105, "N\x84pp\x84imet");
-  m.buttonframe.options(62, 15, 169);
+  setup::button(m.poistu, 183, 167, 223, 177, "Poistu");
+  setup::frame(m.buttonframe, 97, 35, 223, 105, "N\x84pp\x84imet");
   keybutton(m, m.Bup, 145, 45, 175, 55, up[p]);
   keybutton(m, m.Bdn, 145, 75, 175, 85, dn[p]);
   keybutton(m, m.Blf, 110, 60, 140, 70, lf[p]);
   keybutton(m, m.Brg, 180, 60, 210, 70, rg[p]);
   keybutton(m, m.Btr, 110, 90, 140, 100, tr[p]);
   keybutton(m, m.Bsh, 180, 90, 210, 100, sh[p]);
-  m.tankframe.muodosta(97, 110, 223, 146, "Tankki");
-  m.tankframe.options(62, 15, 169);
-  spin(m.tankUp, 122, 116, 200);
-  spin(m.tankDn, 122, 126, 200);
-  spin(m.energyDn, 202, 115, 100);
-  spin(m.energyUp, 212, 115, 100);
-  spin(m.aseDn, 165, 125, 100);
-  spin(m.aseUp, 175, 125, 100);
+  setup::frame(m.tankframe, 97, 110, 223, 146, "Tankki");
+  setup::spin(m.tankUp, 122, 116, 200);
+  setup::spin(m.tankDn, 122, 126, 200);
+  setup::spin(m.energyDn, 202, 115);
+  setup::spin(m.energyUp, 212, 115);
+  setup::spin(m.aseDn, 165, 125);
+  setup::spin(m.aseUp, 175, 125);
 
   // The upper ends are tested with "at or beyond", so a value a damaged
   // configuration or an earlier visit left there cannot be stepped further:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "machine.h"
@@ -28,6 +29,16 @@ Surface scratch;  // behind every unknown handle; never shown
 inline uint16_t offset_of(int x, int y) { return uint16_t(unsigned(y) * 320u + unsigned(x)); }
 
 }  // namespace
+
+void reset_graphics() {
+  MinX = 0;
+  MinY = 0;
+  MaxX = 319;
+  MaxY = 199;
+  std::fill(std::begin(buffers), std::end(buffers), nullptr);
+  buffer_count = 0;
+  std::memset(scratch, 0, sizeof scratch);
+}
 
 uint16_t segment_of(Surface& buffer) {
   for (int i = 0; i < buffer_count; ++i)

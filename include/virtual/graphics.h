@@ -19,6 +19,10 @@ uint8_t* surface_memory(uint16_t where);
 // The fixed clip window of drawsprite, putclip and viewchar.
 extern int16_t MinX, MinY, MaxX, MaxY;
 
+// As at program start: the whole screen as clip window, no buffer registered (handles
+// are given anew from the first), the scratch surface cleared.
+void reset_graphics();
+
 // Mode switches: graphics mode 13h, or 80 x 25 text; each resets the mouse driver twice.
 void grafx();
 void text();
