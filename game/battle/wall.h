@@ -8,6 +8,7 @@
 class Wall {
  public:
   uint8_t kaytossa;
+  uint8_t pad_;  // the world is compared and hashed as bytes: no hidden padding
   int16_t x, y, x2, y2;
 
   void create(int16_t X, int16_t Y, int16_t X2, int16_t Y2);
