@@ -8,6 +8,7 @@
 #include "flow/flow.h"
 #include "flow/random.h"
 #include "flow/round_screens.h"
+#include "replay/replay.h"
 #include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
@@ -146,6 +147,7 @@ void peli() {
     }
 
     battle_frame(control_source().controls());
+    replay::frame_played();
 
     if (Waitretrace == 1) waitretrace();
     draw(virseg);

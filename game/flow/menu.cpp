@@ -12,6 +12,7 @@
 #include "flow/round_screens.h"
 #include "flow/services.h"
 #include "machine.h"
+#include "replay/replay.h"
 #include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
@@ -85,7 +86,8 @@ void shutdown() {
   }
   text();
   remove_services();
-  if (SaveSettings == 1) {
+  // A playback writes nothing of the user's.
+  if (SaveSettings == 1 && !machine::playing_back()) {
     if (savecfg() == 1)
       machine::console_write("Asetukset tallennettu KVOR.CFG-tiedostoon\n\n");
     else
@@ -128,21 +130,10 @@ void drawmain() {
   fadein(palette, 0);
 }
 
-int kvor_main(int argc, char** argv) {
-  ProgramArgs args;
-  if (!parse_program_args(argc, argv, &args)) return 2;
-  if (args.has("--help")) {
-    print_help();
-    return 0;
-  }
-  if (args.has("--version")) {
-    std::printf("kvor %s\n", KVOR_VERSION);
-    return 0;
-  }
-  std::vector<char*> rest;
-  for (std::string& a : args.rest) rest.push_back(a.data());
-  int status = 0;
-  if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
+namespace {
+
+// The program from the title to the closing message, on whatever machine was started.
+void session() {
   report_missing_data();
   try {
     setsystem();
@@ -156,6 +147,90 @@ int kvor_main(int argc, char** argv) {
     // Closing the window leaves from any screen the way Esc leaves the main menu.
   }
   shutdown();
+}
+
+// A path given on the command line, made absolute before start-up enters the game directory.
+std::string from_start_dir(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string dir = machine::start_dir();
+  return dir.empty() ? path : dir + "/" + path;
+}
+
+// --play and --timedemo: the session the replay holds, on a machine that plays it back.
+int play_replay(const std::string& path, bool window) {
+  Replay r;
+  std::string why = replay::read_replay(path, &r);
+  if (!why.empty()) {
+    std::fprintf(stderr, "kvor: %s: %s\n", path.c_str(), why.c_str());
+    return 2;
+  }
+  std::string error;
+  if (!machine::start_playback(&r.tape, replay::kept_file, window, &error)) {
+    std::fprintf(stderr, "kvor: %s\n", error.c_str());
+    return 1;
+  }
+  replay::begin_playback(&r);
+  double started = machine::wall_seconds();
+  session();
+  double seconds = machine::wall_seconds() - started;
   machine::stop();
+  int64_t lost = replay::out_of_step_frame();
+  uint64_t frames = replay::frames();
+  bool left = machine::playback_end() == machine::PlaybackEnd::kLeft;
+  replay::end_session();
+  if (lost >= 0 && !left) {
+    std::fprintf(stderr, "kvor: %s: replay went out of step at frame %lld\n", path.c_str(), (long long)lost);
+    return 2;
+  }
+  if (!window)
+    std::printf("%llu frames, %.3f s, %.0f frames per second\n", (unsigned long long)frames, seconds,
+                seconds > 0 ? double(frames) / seconds : 0.0);
   return 0;
+}
+
+}  // namespace
+
+int kvor_main(int argc, char** argv) {
+  ProgramArgs args;
+  if (!parse_program_args(argc, argv, &args)) return 2;
+  if (args.has("--help")) {
+    print_help();
+    return 0;
+  }
+  if (args.has("--version")) {
+    std::printf("kvor %s\n", KVOR_VERSION);
+    return 0;
+  }
+  int modes = int(args.has("--record")) + int(args.has("--play")) + int(args.has("--timedemo"));
+  if (modes > 1) {
+    std::fprintf(stderr, "kvor: --record, --play and --timedemo go one at a time\n");
+    return 2;
+  }
+  if ((args.has("--play") || args.has("--timedemo")) && args.rest.size() > 1) {
+    std::fprintf(stderr, "kvor: a replay brings its own machine; '%s' does not go with it\n",
+                 args.rest[1].c_str());
+    return 2;
+  }
+  if (args.has("--play")) return play_replay(args.value("--play"), true);
+  if (args.has("--timedemo")) return play_replay(args.value("--timedemo"), false);
+
+  std::vector<char*> rest;
+  for (std::string& a : args.rest) rest.push_back(a.data());
+  bool windowed = true;
+  for (const std::string& a : args.rest)
+    if (a == "--headless") windowed = false;
+  int status = 0;
+  if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
+  std::string record = args.has("--record") ? from_start_dir(args.value("--record")) : "";
+  // Every session is recorded, so that a game played in the window is kept as the last replay.
+  replay::begin_recording();
+  session();
+  Replay r = replay::end_recording();
+  if (!record.empty() && !replay::write_replay(record, r)) {
+    std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record.c_str());
+    status = 2;
+  }
+  if (windowed && r.frames > 0) replay::write_replay("last.kvr", r);
+  machine::stop();
+  return status;
 }

@@ -9,6 +9,9 @@
 const std::vector<ProgramOption> kProgramOptions = {
     {"--help", nullptr, "print this list and leave"},
     {"--version", nullptr, "print the version and leave"},
+    {"--record", "FILE", "record the session as a replay into FILE"},
+    {"--play", "FILE", "play a replay back in the window (Esc leaves, Space pauses, right arrow 4x)"},
+    {"--timedemo", "FILE", "play a replay back headless as fast as it goes and print the rate"},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
