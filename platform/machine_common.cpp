@@ -106,6 +106,7 @@ void reset_core(uint32_t seed) {
   core.closed = false;
   core.close_thrown = false;
   core.calls = 0;
+  core.quiet_until = 0;
   core.seed = seed;
   core.seed_given = false;
 }
@@ -139,7 +140,10 @@ void deliver_ticks(int64_t t_ns) {
   core.delivering = false;
 }
 
-void request_close() { core.closed = true; }
+void request_close() {
+  core.closed = true;
+  core.quiet_until = 0;
+}
 
 void throw_if_closed() {
   if (core.closed && !core.close_thrown && !core.delivering) {
@@ -372,9 +376,8 @@ void delay_ms(int ms) {
   b.delay_ms(ms);
 }
 void poll() {
-  detail::Backend& b = current();
-  if (!core.delivering) ++core.calls;
-  b.poll();
+  if (!core.delivering && ++core.calls < core.quiet_until) return;
+  current().poll();
 }
 
 uint64_t calls() { return core.calls; }

@@ -55,6 +55,9 @@ struct Core {
   bool close_thrown = false;
 
   uint64_t calls = 0;  // the game's calls to poll, delay_ms and wait_retrace
+  // A poll counted below this has nothing to do (a playback between events): it
+  // returns at once. 0 while the window is shown or a close is pending.
+  uint64_t quiet_until = 0;
 
   uint32_t seed = 1;
   bool seed_given = false;

@@ -35,6 +35,7 @@ class PlaybackMachine : public Backend {
     kept_ = kept;
     viewer_ = viewer;
     next_ = 0;
+    due_ = 0;
     listing_ = 0;
     file_ = 0;
     out_of_step_ = left_ = tape_closed_ = false;
@@ -49,9 +50,12 @@ class PlaybackMachine : public Backend {
   }
 
   void poll() override {
+    // Most polls find nothing due: the headless recorder polls 100 000 times a second.
+    if (core.calls < due_ && !viewer_ && !core.closed) return;
     if (core.delivering) return;
     apply();
     if (viewer_) watch();
+    if (!viewer_ && stop_signal_seen()) leave();  // Ctrl-C ends a timedemo too
     throw_if_closed();
   }
 
@@ -136,6 +140,13 @@ class PlaybackMachine : public Backend {
  private:
   // Delivers what the tape holds for the calls made so far.
   void apply() {
+    apply_due();
+    const std::vector<TapeEvent>& events = tape_->events;
+    due_ = !following() ? 0 : next_ < events.size() ? events[next_].call : tape_->calls + 1;
+    core.quiet_until = viewer_ || core.closed ? 0 : due_;
+  }
+
+  void apply_due() {
     if (!following()) return;
     if (core.calls > tape_->calls) {
       lose_step();
@@ -234,6 +245,7 @@ class PlaybackMachine : public Backend {
   KeptFile kept_ = nullptr;
   Viewer* viewer_ = nullptr;
   size_t next_ = 0, listing_ = 0, file_ = 0;
+  uint64_t due_ = 0;  // the first call that has anything to do
   bool out_of_step_ = false, left_ = false, tape_closed_ = false;
   int mouse_x_ = 320, mouse_y_ = 100, mouse_buttons_ = 0;
   int64_t virtual_ns_ = 0;  // the tape's time: its ticks, retraces and delays so far
