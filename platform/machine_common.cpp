@@ -107,6 +107,7 @@ void reset_core(uint32_t seed) {
   core.close_thrown = false;
   core.calls = 0;
   core.quiet_until = 0;
+  tape_reset();
   core.seed = seed;
   core.seed_given = false;
 }

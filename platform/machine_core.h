@@ -111,8 +111,10 @@ void default_palette(uint8_t out[768]);
 // The SDL machine, or null with *error set when no display can be opened.
 Backend* open_sdl_machine(std::string* error);
 
-// Recording and playback (tape.cpp). Each is a no-op unless a tape is being recorded
-// or played. What the machine delivers is kept as it is delivered:
+// Recording and playback (tape.cpp). A machine reset ends both.
+void tape_reset();
+// Each of these is a no-op unless a tape is being recorded or played. What the machine
+// delivers is kept as it is delivered:
 void tape_key(uint8_t byte);
 void tape_tick();
 void tape_close();

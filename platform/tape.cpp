@@ -258,6 +258,12 @@ bool playing = false;
 
 }  // namespace
 
+void tape_reset() {
+  playing = false;
+  recording_into = nullptr;
+  recording_kept = nullptr;
+}
+
 void tape_key(uint8_t byte) {
   if (recording_into) keep(TapeEvent::kKey, byte);
 }
@@ -350,7 +356,7 @@ bool start_playback(const Tape* tape, KeptFile kept, bool window, std::string* e
   core.start_dir = start_dir;
   detail::install_stop_signals();
   detail::enter_game_dir();
-  detail::playing = true;
+  detail::playing = true;  // after the reset, which ends any playback
   detail::set_backend(&detail::playback);
   detail::playback.begin(tape, kept, viewer);
   return true;

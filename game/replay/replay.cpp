@@ -18,7 +18,7 @@ machine::Tape tape;
 std::vector<uint64_t> hashes;
 const Replay* playing = nullptr;
 int64_t lost_at = -1;
-std::vector<uint64_t>* observer = nullptr;
+std::function<void()> observer;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -37,7 +37,7 @@ bool kept_file(const char* dos_path) {
 
 void frame_played() {
   ++frame_count;
-  if (observer) observer->push_back(hash_world(world));
+  if (observer) observer();
   if (frame_count % kHashEveryFrames != 0) return;
   if (mode == Mode::kRecording) {
     hashes.push_back(hash_world(world));
@@ -52,7 +52,7 @@ void frame_played() {
 
 uint64_t frames() { return frame_count; }
 
-void observe_frames(std::vector<uint64_t>* h) { observer = h; }
+void observe_frames(std::function<void()> f) { observer = std::move(f); }
 
 void begin_recording() {
   mode = Mode::kRecording;

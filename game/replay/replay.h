@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ void frame_played();
 // Battle frames since the session began.
 uint64_t frames();
 
-// Tests: every frame's world hash from now on is appended to *hashes (nullptr: none).
-void observe_frames(std::vector<uint64_t>* hashes);
+// Tests: `observer` is called after every battle frame from now on (empty: none).
+void observe_frames(std::function<void()> observer);
 
 // Recording from machine start to shutdown. The session's replay is taken at the end.
 void begin_recording();

@@ -46,6 +46,11 @@ class Reader {
       if (!num(&b)) return false;
       x |= uint64_t(b & 0x7F) << shift;
       if ((b & 0x80) == 0) {
+        // One way to write each number, so that a replay read and written is the same file.
+        if (b == 0 && shift > 0) {
+          damaged_ = "a number not in its shortest form";
+          return false;
+        }
         *v = x;
         return true;
       }
