@@ -2,6 +2,9 @@
 #include "battle/world.h"
 
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 World world;
 
@@ -36,26 +39,100 @@ uint64_t mix(uint64_t h) {
 
 }  // namespace
 
-// Four independent lanes, so the multiplies of neighbouring words overlap; each lane
-// rotates before it multiplies, so a word's high bits reach the low ones.
-uint64_t hash_bytes64(const void* data, size_t size) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  uint64_t h[4] = {size, ~uint64_t(size), kMul[2], kMul[3]};
-  size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    for (int l = 0; l < 4; ++l) {
-      uint64_t v = h[l] ^ load64(p + i + 8 * l);
-      h[l] = ((v << 29) | (v >> 35)) * kMul[l];
-    }
+// Eight lanes over 64-byte stripes. Each word is added to its neighbour lane whole, and
+// the product of its two halves, keyed by a secret and by the stripe's place, to its own:
+// no byte is lost to a zero product and moving words about changes the hash. The lanes
+// do not wait on each other, so the loop runs as wide as the processor goes.
+namespace {
+
+void stripe(uint64_t lane[8], uint64_t& place, const uint8_t* b) {
+  for (int l = 0; l < 8; ++l) {
+    uint64_t d = load64(b + 8 * l);
+    uint64_t k = d ^ (kMul[l & 3] + place);
+    lane[l ^ 1] += d;
+    lane[l] += (k & 0xFFFFFFFFu) * (k >> 32);
   }
-  uint8_t tail[32] = {};
-  std::memcpy(tail, p + i, size - i);
-  for (int l = 0; l < 4; ++l) {
-    uint64_t v = h[l] ^ load64(tail + 8 * l);
-    h[l] = ((v << 29) | (v >> 35)) * kMul[l];
-  }
-  return mix(h[0] ^ mix(h[1] + mix(h[2] ^ mix(h[3]))));
+  place += kMul[1];
 }
+
+#if defined(__x86_64__)
+// The same sums, four lanes to a register; the whole stripes, returning the bytes taken.
+__attribute__((target("avx2"))) size_t stripes_avx2(const uint8_t* p, size_t size, uint64_t lane[8],
+                                                    uint64_t place) {
+  __m256i acc[2];
+  for (int j = 0; j < 2; ++j) acc[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane + 4 * j));
+  const __m256i key =
+      _mm256_set_epi64x(int64_t(kMul[3]), int64_t(kMul[2]), int64_t(kMul[1]), int64_t(kMul[0]));
+  const __m256i step = _mm256_set1_epi64x(int64_t(kMul[1]));
+  __m256i placev = _mm256_set1_epi64x(int64_t(place));
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const __m256i k0 = _mm256_add_epi64(key, placev);
+    for (int j = 0; j < 2; ++j) {
+      __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 * j));
+      __m256i k = _mm256_xor_si256(d, k0);
+      __m256i product = _mm256_mul_epu32(k, _mm256_srli_epi64(k, 32));
+      __m256i neighbour = _mm256_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2));
+      acc[j] = _mm256_add_epi64(acc[j], _mm256_add_epi64(product, neighbour));
+    }
+    placev = _mm256_add_epi64(placev, step);
+  }
+  for (int j = 0; j < 2; ++j) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lane + 4 * j), acc[j]);
+  return i;
+}
+
+// Two lanes to a register, the x86-64 baseline.
+size_t stripes_sse2(const uint8_t* p, size_t size, uint64_t lane[8], uint64_t place) {
+  __m128i acc[4], key[2];
+  for (int j = 0; j < 4; ++j) acc[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane + 2 * j));
+  key[0] = _mm_set_epi64x(int64_t(kMul[1]), int64_t(kMul[0]));
+  key[1] = _mm_set_epi64x(int64_t(kMul[3]), int64_t(kMul[2]));
+  const __m128i step = _mm_set1_epi64x(int64_t(kMul[1]));
+  __m128i placev = _mm_set1_epi64x(int64_t(place));
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    for (int j = 0; j < 4; ++j) {
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * j));
+      __m128i k = _mm_xor_si128(d, _mm_add_epi64(key[j & 1], placev));
+      __m128i product = _mm_mul_epu32(k, _mm_srli_epi64(k, 32));
+      acc[j] = _mm_add_epi64(acc[j], _mm_add_epi64(product, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+    }
+    placev = _mm_add_epi64(placev, step);
+  }
+  for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(lane + 2 * j), acc[j]);
+  return i;
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+uint64_t hash(const void* data, size_t size, bool vectors) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  uint64_t lane[8];
+  for (int l = 0; l < 8; ++l) lane[l] = kMul[l & 3] + uint64_t(l);
+  uint64_t place = kMul[0] ^ size;
+  size_t i = 0;
+#if defined(__x86_64__)
+  if (vectors) {
+    i = has_avx2 ? stripes_avx2(p, size, lane, place) : stripes_sse2(p, size, lane, place);
+    place += kMul[1] * uint64_t(i / 64);
+  }
+#else
+  (void)vectors;
+#endif
+  for (; i + 64 <= size; i += 64) stripe(lane, place, p + i);
+  uint8_t tail[64] = {};
+  std::memcpy(tail, p + i, size - i);
+  stripe(lane, place, tail);
+  uint64_t h = size;
+  for (int l = 0; l < 8; ++l) h = mix(h ^ lane[l]) + kMul[l & 3];
+  return mix(h);
+}
+
+}  // namespace
+
+uint64_t hash_bytes64(const void* data, size_t size) { return hash(data, size, true); }
+uint64_t hash_bytes64_portable(const void* data, size_t size) { return hash(data, size, false); }
 
 uint64_t hash_world(const World& w) { return hash_bytes64(&w, sizeof(World)); }
 

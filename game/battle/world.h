@@ -74,5 +74,7 @@ bool same_world(const World& a, const World& b);
 // A 64-bit hash of every byte of a world, for replays and rollback checks. Not a
 // cryptographic hash: equal worlds give equal hashes, different ones almost surely not.
 uint64_t hash_world(const World& w);
-// The same hash over any bytes; `size` need not be a multiple of 8.
+// The same hash over any bytes; `size` need not be a multiple of 8. Vector instructions
+// where the processor has them; the portable loop gives the same values, for tests.
 uint64_t hash_bytes64(const void* data, size_t size);
+uint64_t hash_bytes64_portable(const void* data, size_t size);
