@@ -153,6 +153,9 @@ uint64_t calls();
 // right arrow runs four times as fast. False with *error when no window can be opened.
 bool start_playback(const Tape* tape, KeptFile kept, bool window, std::string* error);
 bool playing_back();
+// False only in a headless playback: nobody sees the screen, so a frame need not be copied
+// onto it. Nothing the game computes reads the screen back.
+bool shows_frames();
 
 enum class PlaybackEnd {
   kFinished,   // every call and event of the tape, no more

@@ -1,9 +1,11 @@
 // Recording what the machine tells the game onto a tape, and the machine that plays one back.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "machine_core.h"
 
@@ -39,6 +41,7 @@ class PlaybackMachine : public Backend {
     listing_ = 0;
     file_ = 0;
     out_of_step_ = left_ = tape_closed_ = false;
+    cache_.clear();
     mouse_x_ = 320;
     mouse_y_ = 100;
     mouse_buttons_ = 0;
@@ -85,6 +88,8 @@ class PlaybackMachine : public Backend {
     request_close();
   }
 
+  bool windowed() const { return viewer_ != nullptr; }
+
   bool following() const { return !out_of_step_ && !left_ && !core.closed; }
 
   void mouse(int* x, int* y, int* buttons) const {
@@ -110,7 +115,7 @@ class PlaybackMachine : public Backend {
       errno = EROFS;  // a playback writes nothing of the user's
       return true;
     }
-    if (!kept_ || !kept_(dos_path)) return false;
+    if (!kept_ || !kept_(dos_path)) return from_cache(dos_path, f);
     if (!following()) return true;
     if (file_ >= tape_->files.size() || tape_->files[file_].path != dos_path) {
       lose_step();
@@ -121,12 +126,44 @@ class PlaybackMachine : public Backend {
       errno = ENOENT;
       return true;
     }
-    *f = std::tmpfile();
-    if (*f) {
-      std::fwrite(kept.bytes.data(), 1, kept.bytes.size(), *f);
-      std::rewind(*f);
-    }
+    *f = memory_file(kept.bytes);
     return true;
+  }
+
+  // The game's own data is read from disk once and then from memory: round setup reads
+  // its pictures anew every round, and a timedemo would spend its time in the file system.
+  bool from_cache(const char* dos_path, std::FILE** f) {
+    auto [it, fresh] = cache_.try_emplace(dos_path);
+    Cached& c = it->second;
+    if (fresh) {
+      std::string path = dos_path;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      std::FILE* real = std::fopen(path.c_str(), "rb");
+      struct stat st {};
+      if (!real) {
+        c.error = errno;
+      } else if (::fstat(fileno(real), &st) == 0 && S_ISDIR(st.st_mode)) {
+        c.error = EISDIR;  // as open_file has it: a directory is no file to read
+      } else {
+        c.found = true;
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, real)) > 0) c.bytes.append(buf, n);
+      }
+      if (real) std::fclose(real);
+    }
+    if (!c.found) {
+      errno = c.error;
+      return true;
+    }
+    *f = memory_file(c.bytes);
+    return true;
+  }
+
+  // A read-only stream over bytes that outlive it.
+  static std::FILE* memory_file(const std::string& bytes) {
+    if (bytes.empty()) return std::tmpfile();
+    return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
   }
 
   PlaybackEnd end() const {
@@ -246,6 +283,12 @@ class PlaybackMachine : public Backend {
   Viewer* viewer_ = nullptr;
   size_t next_ = 0, listing_ = 0, file_ = 0;
   uint64_t due_ = 0;  // the first call that has anything to do
+  struct Cached {
+    bool found = false;
+    int error = ENOENT;
+    std::string bytes;
+  };
+  std::map<std::string, Cached> cache_;
   bool out_of_step_ = false, left_ = false, tape_closed_ = false;
   int mouse_x_ = 320, mouse_y_ = 100, mouse_buttons_ = 0;
   int64_t virtual_ns_ = 0;  // the tape's time: its ticks, retraces and delays so far
@@ -363,6 +406,8 @@ bool start_playback(const Tape* tape, KeptFile kept, bool window, std::string* e
 }
 
 bool playing_back() { return detail::playing; }
+
+bool shows_frames() { return !detail::playing || detail::playback.windowed(); }
 
 PlaybackEnd playback_end() { return detail::playback.end(); }
 

@@ -8,6 +8,7 @@
 #include "flow/flow.h"
 #include "flow/random.h"
 #include "flow/round_screens.h"
+#include "machine.h"
 #include "replay/replay.h"
 #include "setup/asetukset.h"
 #include "state.h"
@@ -150,7 +151,8 @@ void peli() {
     replay::frame_played();
 
     if (Waitretrace == 1) waitretrace();
-    draw(virseg);
+    // A timedemo shows nothing: the copy to the screen is the one step it leaves out.
+    if (machine::shows_frames()) draw(virseg);
 
     int16_t kuolleita = 0;
     if (player1.energia <= 0) kuolleita += 1;
