@@ -15,7 +15,8 @@ namespace machine {
 // (1: no display, 2: bad arguments or a bad script line, with one line on stderr).
 bool start(int argc, char** argv, int* status);
 
-// Releases the window at program end. Called once, after the closing message.
+// Releases the window at program end, and ends a recording or a playback. Called once,
+// after the closing message.
 void stop();
 
 // Thrown once, from poll(), delay_ms() or wait_retrace(), when the window was closed,

@@ -319,6 +319,7 @@ bool start(int argc, char** argv, int* status) {
 
 void stop() {
   if (detail::backend()) detail::backend()->stop();
+  detail::tape_reset();  // the files read after this are no longer the tape's
 }
 
 uint8_t* screen_memory() {
