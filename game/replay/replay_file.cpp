@@ -44,6 +44,7 @@ class Reader {
     for (int shift = 0; shift < 64; shift += 7) {
       uint8_t b;
       if (!num(&b)) return false;
+      if (shift == 63 && b > 1) break;  // bits beyond the 64th
       x |= uint64_t(b & 0x7F) << shift;
       if ((b & 0x80) == 0) {
         // One way to write each number, so that a replay read and written is the same file.
