@@ -243,6 +243,16 @@ TEST_F(ReplayTest, TheFuzzHarnessTakesDamagedCopiesOfTheRecording) {
     return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   };
   EXPECT_EQ(harness(good), 0);
+  // Found by the fuzzer: an event's call count with bits beyond the 64th.
+  const std::string beyond64(
+      "KVORREP\x1a\x01\x00\x67\x32\x2c\x6b\xc1\xb8\x01\x00\x00\x64\x00\x23\x01\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x93\x93\x93\x93\x93\x93\x93"
+      "\x93\x9c\x0e\x00\x00\x00\x00\x00\x00\x00\x23\x01\x00\x08\x00\x00\x00\x00",
+      71);
+  EXPECT_EQ(harness(beyond64), 0);
+  Replay r;
+  EXPECT_EQ(decode_replay(reinterpret_cast<const uint8_t*>(beyond64.data()), beyond64.size(), &r),
+            "damaged (a number too long)");
   for (size_t n = 0; n < good.size(); n += 1 + n / 16) EXPECT_EQ(harness(good.substr(0, n)), 0);
   for (size_t at = 0; at < good.size(); at += 1 + at / 32)
     for (uint8_t flip : {0x01, 0x80, 0xFF}) {
