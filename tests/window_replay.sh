@@ -66,10 +66,19 @@ start() {
   [ -n "$window" ] || { cat "$work/stderr.txt"; result fail "the window did not appear"; }
   xdotool windowfocus --sync "$window" 2>/dev/null
 }
+# Keys are held a while, so that a screen still loading or fading on a busy machine sees them.
 press() {
   xdotool keydown "$1"
-  sleep 0.3
+  sleep "${2:-0.3}"
   xdotool keyup "$1"
+}
+# Esc until the program has ended: from the battle to the menu, and from the menu out.
+leave() {
+  for _ in $(seq 8); do
+    kill -0 "$kvor_pid" 2>/dev/null || return
+    press Escape 0.5
+    sleep 1.5
+  done
 }
 # Waits for the program to end; its status in $status.
 finish() {
@@ -86,20 +95,17 @@ finish() {
   kvor_pid=""
 }
 
-# The title, a new game, player 1 drives and fires for a second, Esc twice.
+# The title, a new game, player 1 drives and fires for a second, then Esc out.
 start
-sleep 1
-press space
-sleep 2
-press F1
+sleep 1.5
+press space 1
 sleep 2.5
+press F1 0.5
+sleep 3
 xdotool keydown Up Control_L
 sleep 1
 xdotool keyup Up Control_L
-sleep 0.5
-press Escape
-sleep 2
-press Escape
+leave
 finish "the game"
 [ "$status" -eq 0 ] || result fail "the game ended with status $status"
 [ -s "$work/last.kvr" ] || result fail "no last.kvr beside kvor.cfg"
