@@ -432,6 +432,12 @@ int mouse_level() {
 }
 
 void mouse_state(int* x, int* y, int* buttons) {
+  if (core.tape_mouse_on) {
+    *x = core.tape_x;
+    *y = core.tape_y;
+    *buttons = core.tape_buttons;
+    return;
+  }
   current();
   *x = core.mouse.x;
   *y = core.mouse.y;

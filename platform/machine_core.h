@@ -58,6 +58,9 @@ struct Core {
   // A poll counted below this has nothing to do (a playback between events): it
   // returns at once. 0 while the window is shown or a close is pending.
   uint64_t quiet_until = 0;
+  // During a playback the mouse readings are the tape's, not the driver's.
+  bool tape_mouse_on = false;
+  int tape_x = 320, tape_y = 100, tape_buttons = 0;
 
   uint32_t seed = 1;
   bool seed_given = false;
@@ -118,7 +121,7 @@ void tape_reset();
 void tape_key(uint8_t byte);
 void tape_tick();
 void tape_close();
-// A mouse reading: kept when it changed; during playback replaced by the tape's.
+// A mouse reading, kept when it changed (a playback answers from core.tape_* itself).
 void tape_mouse(int* x, int* y, int* buttons);
 // During playback the tape answers (true); otherwise the answer found is kept.
 bool tape_listing(std::vector<std::string>* names);

@@ -42,9 +42,10 @@ class PlaybackMachine : public Backend {
     file_ = 0;
     out_of_step_ = left_ = tape_closed_ = false;
     cache_.clear();
-    mouse_x_ = 320;
-    mouse_y_ = 100;
-    mouse_buttons_ = 0;
+    core.tape_mouse_on = true;
+    core.tape_x = 320;
+    core.tape_y = 100;
+    core.tape_buttons = 0;
     virtual_ns_ = 0;
     speed_ = 1;
     anchor_real_ = viewer_ ? viewer_->real_ns() : 0;
@@ -91,12 +92,6 @@ class PlaybackMachine : public Backend {
   bool windowed() const { return viewer_ != nullptr; }
 
   bool following() const { return !out_of_step_ && !left_ && !core.closed; }
-
-  void mouse(int* x, int* y, int* buttons) const {
-    *x = mouse_x_;
-    *y = mouse_y_;
-    *buttons = mouse_buttons_;
-  }
 
   bool listing(std::vector<std::string>* names) {
     names->clear();
@@ -208,9 +203,9 @@ class PlaybackMachine : public Backend {
           if (viewer_) keep_pace();
           break;
         case TapeEvent::kMouse:
-          mouse_x_ = e.x;
-          mouse_y_ = e.y;
-          mouse_buttons_ = e.buttons;
+          core.tape_x = e.x;
+          core.tape_y = e.y;
+          core.tape_buttons = e.buttons;
           core.mouse.x = e.x;  // where the window draws the pointer
           core.mouse.y = e.y;
           core.mouse.buttons = e.buttons;
@@ -290,7 +285,6 @@ class PlaybackMachine : public Backend {
   };
   std::map<std::string, Cached> cache_;
   bool out_of_step_ = false, left_ = false, tape_closed_ = false;
-  int mouse_x_ = 320, mouse_y_ = 100, mouse_buttons_ = 0;
   int64_t virtual_ns_ = 0;  // the tape's time: its ticks, retraces and delays so far
   int speed_ = 1;
   int64_t anchor_real_ = 0, anchor_virtual_ = 0;
@@ -303,6 +297,7 @@ bool playing = false;
 
 void tape_reset() {
   playing = false;
+  core.tape_mouse_on = false;
   recording_into = nullptr;
   recording_kept = nullptr;
 }
@@ -320,10 +315,6 @@ void tape_close() {
 }
 
 void tape_mouse(int* x, int* y, int* buttons) {
-  if (playing) {
-    playback.mouse(x, y, buttons);
-    return;
-  }
   if (!recording_into || (*x == last_x && *y == last_y && *buttons == last_buttons)) return;
   last_x = *x;
   last_y = *y;
