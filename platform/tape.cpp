@@ -91,7 +91,9 @@ class PlaybackMachine : public Backend {
 
   bool windowed() const { return viewer_ != nullptr; }
 
-  bool following() const { return !out_of_step_ && !left_ && !core.closed; }
+  // After a close the tape brought, the tape goes on: it holds what came while the game
+  // shut down. Any other close ends it.
+  bool following() const { return !out_of_step_ && !left_ && (!core.closed || tape_closed_); }
 
   bool listing(std::vector<std::string>* names) {
     names->clear();
@@ -213,7 +215,7 @@ class PlaybackMachine : public Backend {
         case TapeEvent::kClose:
           tape_closed_ = true;
           request_close();
-          return;
+          break;
       }
       if (!following()) return;
     }

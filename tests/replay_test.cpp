@@ -161,6 +161,31 @@ TEST_F(ReplayTest, EveryFrameHashOfTheRecordingComesBackInTwoPlaybacks) {
   EXPECT_FALSE(std::filesystem::exists("kvor.cfg"));  // a playback writes nothing of the user's
 }
 
+// A session can end anywhere: here the window closes in the middle of a battle, and what
+// came while the game shut down is on the tape too.
+TEST_F(ReplayTest, ASessionClosedInBattlePlaysToItsEnd) {
+  test::write_file("close.script", "wait 1.5\ntap 0x39\nwait 2\ntap 0x3B\nwait 5\n");
+  Seen recorded;
+  watch(&recorded);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(run_kvor({"--headless", "--script", "close.script", "--seed", "5", "--record", "close.kvr"}), 0);
+  testing::internal::GetCapturedStdout();
+  replay::observe_frames({});
+  Replay r;
+  ASSERT_EQ(replay::read_replay("close.kvr", &r), "");
+  ASSERT_FALSE(r.tape.events.empty());
+  size_t close = 0;
+  while (close < r.tape.events.size() && r.tape.events[close].kind != machine::TapeEvent::kClose) ++close;
+  ASSERT_LT(close + 1, r.tape.events.size());  // ticks of the closing fade came after it
+  ASSERT_GT(recorded.hashes.size(), 140u);
+
+  Seen played;
+  std::string out, err;
+  EXPECT_EQ(timedemo("close.kvr", &out, &err, &played), 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(played.hashes, recorded.hashes);
+}
+
 TEST_F(ReplayTest, TheReplayHoldsTheSettingsAndTheMapAsRead) {
   Replay r;
   ASSERT_EQ(replay::read_replay("three.kvr", &r), "");
