@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one headless script in a fresh copy of the game directory, then its .check, if any.
+# Runs one headless script in a fresh copy of the game directory, then its .check, if any;
+# the session, recorded as it runs, must then play back in step.
 # A .setup beside the script runs first in that copy (to lay out kvor.cfg or maps).
 # Usage: run.sh KVOR SCRIPT. A line "# expect-status N" in the script sets the exit status
 # expected (0 otherwise). The copy of a failed run, with its shots, is kept and named.
@@ -23,8 +24,8 @@ if [ -f "$setup" ] && ! (cd "$work" && bash "$setup") >"$work/e2e-setup.txt" 2>&
   echo "e2e $name: 0 passed, 1 failed"
   exit 1
 fi
-(cd "$work" && timeout 240 "$work/$(basename "$kvor")" --headless --script "$script" --seed 1) \
-  >"$work/e2e-stdout.txt" 2>"$work/e2e-stderr.txt"
+(cd "$work" && timeout 240 "$work/$(basename "$kvor")" --headless --script "$script" --seed 1 \
+  --record "$work/e2e-session.kvr") >"$work/e2e-stdout.txt" 2>"$work/e2e-stderr.txt"
 status=$?
 if [ "$status" -ne "$expect" ]; then
   failed="exit status $status, expected $expect"
@@ -32,6 +33,11 @@ elif [ -f "$check" ]; then
   if ! (cd "$work" && bash "$check") >"$work/e2e-check.txt" 2>&1; then
     failed="$(basename "$check") failed"
   fi
+fi
+if [ -z "$failed" ] && [ "$status" -eq 0 ] &&
+  ! (cd "$work" && timeout 60 "$work/$(basename "$kvor")" --timedemo "$work/e2e-session.kvr") \
+    >"$work/e2e-replay.txt" 2>&1; then
+  failed="the recorded session did not play back in step: $(tail -n 1 "$work/e2e-replay.txt")"
 fi
 
 if [ -z "$failed" ]; then
