@@ -437,8 +437,10 @@ TEST(WorldValue, TheVectorHashIsThePortableOne) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 131 + (i >> 7));
   for (size_t size : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(200), sizeof(World)})
     for (size_t offset : {size_t(0), size_t(3)})
-      EXPECT_EQ(hash_bytes64(bytes.data() + offset, size), hash_bytes64_portable(bytes.data() + offset, size))
-          << size << " at " << offset;
+      for (HashPath path : {HashPath::kSse2, HashPath::kBest})
+        EXPECT_EQ(hash_bytes64_by(path, bytes.data() + offset, size),
+                  hash_bytes64_by(HashPath::kPortable, bytes.data() + offset, size))
+            << size << " at " << offset << " by path " << int(path);
 }
 
 TEST(WorldValue, HashSeesEveryByte) {

@@ -106,19 +106,19 @@ size_t stripes_sse2(const uint8_t* p, size_t size, uint64_t lane[8], uint64_t pl
 const bool has_avx2 = __builtin_cpu_supports("avx2");
 #endif
 
-uint64_t hash(const void* data, size_t size, bool vectors) {
+uint64_t hash(const void* data, size_t size, HashPath path) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   uint64_t lane[8];
   for (int l = 0; l < 8; ++l) lane[l] = kMul[l & 3] + uint64_t(l);
   uint64_t place = kMul[0] ^ size;
   size_t i = 0;
 #if defined(__x86_64__)
-  if (vectors) {
-    i = has_avx2 ? stripes_avx2(p, size, lane, place) : stripes_sse2(p, size, lane, place);
-    place += kMul[1] * uint64_t(i / 64);
-  }
+  if (path == HashPath::kBest && has_avx2) i = stripes_avx2(p, size, lane, place);
+  if (path == HashPath::kSse2 || (path == HashPath::kBest && !has_avx2))
+    i = stripes_sse2(p, size, lane, place);
+  place += kMul[1] * uint64_t(i / 64);
 #else
-  (void)vectors;
+  (void)path;
 #endif
   for (; i + 64 <= size; i += 64) stripe(lane, place, p + i);
   uint8_t tail[64] = {};
@@ -131,8 +131,8 @@ uint64_t hash(const void* data, size_t size, bool vectors) {
 
 }  // namespace
 
-uint64_t hash_bytes64(const void* data, size_t size) { return hash(data, size, true); }
-uint64_t hash_bytes64_portable(const void* data, size_t size) { return hash(data, size, false); }
+uint64_t hash_bytes64(const void* data, size_t size) { return hash(data, size, HashPath::kBest); }
+uint64_t hash_bytes64_by(HashPath path, const void* data, size_t size) { return hash(data, size, path); }
 
 uint64_t hash_world(const World& w) { return hash_bytes64(&w, sizeof(World)); }
 

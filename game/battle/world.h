@@ -75,6 +75,9 @@ bool same_world(const World& a, const World& b);
 // cryptographic hash: equal worlds give equal hashes, different ones almost surely not.
 uint64_t hash_world(const World& w);
 // The same hash over any bytes; `size` need not be a multiple of 8. Vector instructions
-// where the processor has them; the portable loop gives the same values, for tests.
+// where the processor has them (AVX2, else SSE2 on x86-64).
 uint64_t hash_bytes64(const void* data, size_t size);
-uint64_t hash_bytes64_portable(const void* data, size_t size);
+// Tests: the same values by a path of one's choosing (SSE2 falls back to the portable
+// loop off x86-64).
+enum class HashPath { kPortable, kSse2, kBest };
+uint64_t hash_bytes64_by(HashPath path, const void* data, size_t size);
