@@ -121,6 +121,19 @@ void BM_hash_world(benchmark::State& state) {
 }
 BENCHMARK(BM_hash_world);
 
+// The hash by each path, for machines without AVX2: 0 portable, 1 SSE2, 2 the best.
+void BM_hash_world_by(benchmark::State& state) {
+  escape();
+  std::memset(&from, 7, sizeof from);
+  HashPath path = HashPath(state.range(0));
+  for (auto _ : state) {
+    uint64_t h = hash_bytes64_by(path, &from, sizeof from);
+    benchmark::DoNotOptimize(h);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(sizeof(World)));
+}
+BENCHMARK(BM_hash_world_by)->Arg(0)->Arg(1)->Arg(2);
+
 void BM_compare_world(benchmark::State& state) {
   escape();
   std::memset(&from, 7, sizeof from);
