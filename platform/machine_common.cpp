@@ -107,6 +107,9 @@ void reset_core(uint32_t seed) {
   core.mouse = MouseDriver{};
   core.closed = false;
   core.close_thrown = false;
+  core.calls = 0;
+  core.quiet_until = 0;
+  tape_reset();
   core.seed = seed;
   core.seed_given = false;
 }
@@ -121,6 +124,7 @@ void deliver_keys() {
   core.delivering = true;
   while (core.key_head != core.key_tail) {
     core.port = core.key_queue[core.key_head++];
+    tape_key(core.port);
     if (core.keyboard_handler) core.keyboard_handler();
   }
   core.delivering = false;
@@ -132,17 +136,22 @@ void deliver_ticks(int64_t t_ns) {
   core.delivering = true;
   while (core.ticks_delivered < due) {
     ++core.ticks_delivered;
+    tape_tick();
     if (core.timer_handler) core.timer_handler();
   }
   core.next_tick_ns = tick_time_ns(core.ticks_delivered + 1);
   core.delivering = false;
 }
 
-void request_close() { core.closed = true; }
+void request_close() {
+  core.closed = true;
+  core.quiet_until = 0;
+}
 
 void throw_if_closed() {
   if (core.closed && !core.close_thrown && !core.delivering) {
     core.close_thrown = true;
+    tape_close();
     throw WindowClosed{};
   }
 }
@@ -157,10 +166,30 @@ void install_stop_signals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+namespace {
+bool file_exists_here(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
 void mouse_place_pixels(int px, int py) {
   MouseDriver& m = core.mouse;
   m.x = std::clamp(px * 2, m.min_x, m.max_x);
   m.y = std::clamp(py, m.min_y, m.max_y);
+}
+
+void enter_game_dir() {
+  if (file_exists_here("system.fnt")) return;
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return;
+  buf[n] = '\0';
+  std::string exe(buf);
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string dir = exe.substr(0, slash);
+  if (chdir(dir.empty() ? "/" : dir.c_str()) != 0) return;
 }
 
 }  // namespace machine::detail
@@ -184,20 +213,6 @@ bool file_exists(const std::string& path) {
 std::string current_dir() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-}
-
-// The current directory if it holds the font, otherwise the executable's.
-void enter_game_dir() {
-  if (file_exists("system.fnt")) return;
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return;
-  buf[n] = '\0';
-  std::string exe(buf);
-  size_t slash = exe.rfind('/');
-  if (slash == std::string::npos) return;
-  std::string dir = exe.substr(0, slash);
-  if (chdir(dir.empty() ? "/" : dir.c_str()) != 0) return;
 }
 
 bool parse_seed(const char* text, uint32_t* seed) {
@@ -353,7 +368,7 @@ bool start(int argc, char** argv, int* status) {
   core.seed_given = seed_given;
   core.start_dir = start_dir;
   detail::install_stop_signals();
-  enter_game_dir();
+  detail::enter_game_dir();
   detail::choose_user_dirs();
   *status = 0;
   return true;
@@ -361,6 +376,7 @@ bool start(int argc, char** argv, int* status) {
 
 void stop() {
   if (detail::backend()) detail::backend()->stop();
+  detail::tape_reset();  // the files read after this are no longer the tape's
 }
 
 uint8_t* screen_memory() {
@@ -407,9 +423,33 @@ void set_colour_mask(uint8_t mask) {
   ++core.dac_serial;
 }
 
-void wait_retrace() { current().wait_retrace(); }
-void delay_ms(int ms) { current().delay_ms(ms); }
-void poll() { current().poll(); }
+// A call made by a handler while it is delivered is none of the game's own: not counted.
+void wait_retrace() {
+  detail::Backend& b = current();
+  if (!core.delivering) ++core.calls;
+  b.wait_retrace();
+}
+void delay_ms(int ms) {
+  detail::Backend& b = current();
+  if (!core.delivering) ++core.calls;
+  b.delay_ms(ms);
+}
+void poll() {
+  if (!core.delivering && ++core.calls < core.quiet_until) return;
+  current().poll();
+}
+
+uint64_t calls() { return core.calls; }
+
+std::string start_dir() { return core.start_dir; }
+
+double wall_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void request_close() { detail::request_close(); }
 
 InterruptHandler get_vector(int vector) {
   current();
@@ -449,10 +489,17 @@ int mouse_level() {
 }
 
 void mouse_state(int* x, int* y, int* buttons) {
+  if (core.tape_mouse_on) {
+    *x = core.tape_x;
+    *y = core.tape_y;
+    *buttons = core.tape_buttons;
+    return;
+  }
   current();
   *x = core.mouse.x;
   *y = core.mouse.y;
   *buttons = core.mouse.buttons;
+  detail::tape_mouse(x, y, buttons);
 }
 
 void mouse_range_x(int min_x, int max_x) {
@@ -471,7 +518,9 @@ void mouse_range_y(int min_y, int max_y) {
   core.mouse.y = std::clamp(core.mouse.y, core.mouse.min_y, core.mouse.max_y);
 }
 
-std::FILE* open_file(const char* dos_path, const char* mode) {
+namespace detail {
+
+std::FILE* open_regular(const char* dos_path, const char* mode) {
   int flags = 0;
   bool update = mode && std::strchr(mode, '+');
   switch (mode ? mode[0] : '\0') {
@@ -503,6 +552,16 @@ std::FILE* open_file(const char* dos_path, const char* mode) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, mode);
   if (!f) ::close(fd);
+  return f;
+}
+
+}  // namespace detail
+
+std::FILE* open_file(const char* dos_path, const char* mode) {
+  std::FILE* f = nullptr;
+  if (detail::tape_open(dos_path, mode, &f)) return f;
+  f = detail::open_regular(dos_path, mode);
+  detail::tape_opened(dos_path, mode, f);
   return f;
 }
 
@@ -540,6 +599,8 @@ bool save_file(const char* dos_path, const void* bytes, size_t size) {
 }
 
 std::vector<std::string> find_files(const char* dos_pattern) {
+  std::vector<std::string> names;
+  if (detail::tape_listing(&names)) return names;
   std::string path = unix_path(dos_pattern);
   size_t slash = path.rfind('/');
   std::string dir(slash == std::string::npos ? std::string_view(".")
@@ -547,9 +608,11 @@ std::vector<std::string> find_files(const char* dos_pattern) {
                                              : std::string_view(path).substr(0, slash));
   std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
 
-  std::vector<std::string> names;
   DIR* d = opendir(dir.c_str());
-  if (!d) return names;
+  if (!d) {
+    detail::tape_listed(names);
+    return names;
+  }
   while (dirent* entry = readdir(d)) {
     std::string_view name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
@@ -570,6 +633,7 @@ std::vector<std::string> find_files(const char* dos_pattern) {
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
   });
+  detail::tape_listed(names);
   return names;
 }
 

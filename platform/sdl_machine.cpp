@@ -31,8 +31,26 @@ int64_t monotonic_ns() {
   return int64_t(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
 }
 
-class SdlMachine : public Backend {
+class SdlMachine : public Backend, public Viewer {
  public:
+  // Playing back: the window shows and keeps time, and its keys are the viewer's.
+  void become_viewer() { viewer_ = true; }
+
+  int64_t real_ns() override { return now(); }
+  void sleep_real_until(int64_t t) override { sleep_until(t); }
+  void look() override {
+    int64_t t = now();
+    if (t - last_pump_ >= kPumpNs) pump(t);
+    if (t - last_check_ >= kRetraceNs) check_present(t);
+  }
+  bool held(uint8_t code) override { return code < 128 && viewer_held_[code]; }
+  bool pressed(uint8_t code) override {
+    if (code >= 128 || !viewer_pressed_[code]) return false;
+    viewer_pressed_[code] = false;
+    return true;
+  }
+  void shut() override { stop(); }
+
   bool open(std::string* error) {
     if (!has_env("SDL_VIDEODRIVER") && !has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY")) {
       *error = "no display available (set DISPLAY, or run with --headless)";
@@ -161,7 +179,9 @@ class SdlMachine : public Backend {
     }
   }
 
-  void ticks(int64_t t) { deliver_ticks(t); }
+  void ticks(int64_t t) {
+    if (!viewer_) deliver_ticks(t);
+  }
 
   void pump(int64_t t) {
     last_pump_ = t;
@@ -194,10 +214,11 @@ class SdlMachine : public Backend {
         key(e.key.keysym.scancode, false);
         break;
       case SDL_MOUSEMOTION:
-        place_pointer(e.motion.x, e.motion.y);
+        if (!viewer_) place_pointer(e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (viewer_) break;
         int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
                   : e.button.button == SDL_BUTTON_RIGHT  ? 2
                   : e.button.button == SDL_BUTTON_MIDDLE ? 4
@@ -232,6 +253,15 @@ class SdlMachine : public Backend {
     if (usage < 0 || usage >= int(sizeof held_)) return;
     if (!down && !held_[usage]) return;  // went down before the window had the keys
     int n = keymap::set1_bytes(usage, down, bytes);
+    if (viewer_) {
+      uint8_t code = n > 0 ? uint8_t(bytes[n - 1] & 0x7F) : 0;
+      if (code != 0) {
+        if (down && !viewer_held_[code]) viewer_pressed_[code] = true;
+        viewer_held_[code] = down;
+      }
+      held_[usage] = down && n > 0;
+      return;
+    }
     for (int i = 0; i < n; ++i) queue_key_byte(bytes[i]);
     held_[usage] = down && n > 0 && usage != SDL_SCANCODE_PAUSE;
     input_seen();
@@ -360,6 +390,9 @@ class SdlMachine : public Backend {
   bool force_ = false;
 
   bool held_[SDL_NUM_SCANCODES] = {};
+  bool viewer_ = false;
+  bool viewer_held_[128] = {};
+  bool viewer_pressed_[128] = {};
   uint8_t shown_[kShownBytes] = {};
   uint32_t palette_[256] = {};
   uint32_t dac_serial_ = ~0u;
@@ -369,10 +402,24 @@ class SdlMachine : public Backend {
 
 }  // namespace
 
-Backend* open_sdl_machine(std::string* error) {
+namespace {
+SdlMachine* the_window() {
   static SdlMachine* machine = nullptr;
   if (!machine) machine = new SdlMachine;  // lives for the whole run
+  return machine;
+}
+}  // namespace
+
+Backend* open_sdl_machine(std::string* error) {
+  SdlMachine* machine = the_window();
   if (!machine->open(error)) return nullptr;
+  return machine;
+}
+
+Viewer* open_sdl_viewer(std::string* error) {
+  SdlMachine* machine = the_window();
+  if (!machine->open(error)) return nullptr;
+  machine->become_viewer();
   return machine;
 }
 

@@ -12,8 +12,10 @@ class Ammus {
   uint8_t tyyppi;  // weapon type 0-3; grenade fragments have 0
   uint8_t color;
   uint8_t lennossa;  // 1 in flight, 0 the slot is free
+  uint8_t pad0_;     // the world is compared and hashed as bytes: no hidden padding
   int16_t lentomatka;
   uint8_t numero;  // owner 1-3
+  uint8_t pad1_;
 
   // Starts at the centre of a tank standing at (xx, yy); counts the owner's shot.
   void create(int16_t xx, int16_t yy, int16_t d, int16_t t, int16_t n);

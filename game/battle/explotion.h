@@ -11,6 +11,7 @@ class Explotion {
   uint8_t color[200];
   uint8_t lentomatka;
   uint8_t moveindex[200];
+  uint8_t pad_;  // the world is compared and hashed as bytes: no hidden padding
   int16_t pixels;
   int16_t tyyppi;  // 0 tank destroyed, 1 mine, 2 projectile hit
   int16_t toiminnassa;

@@ -8,6 +8,8 @@
 #include "flow/flow.h"
 #include "flow/random.h"
 #include "flow/round_screens.h"
+#include "machine.h"
+#include "replay/replay.h"
 #include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
@@ -146,9 +148,11 @@ void peli() {
     }
 
     battle_frame(control_source().controls());
+    replay::frame_played();
 
     if (Waitretrace == 1) waitretrace();
-    draw(virseg);
+    // A timedemo shows nothing: the copy to the screen is the one step it leaves out.
+    if (machine::shows_frames()) draw(virseg);
 
     int16_t kuolleita = 0;
     if (player1.energia <= 0) kuolleita += 1;

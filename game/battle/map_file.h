@@ -19,6 +19,7 @@ struct MAP {
   uint8_t walls;   // map walls, 0-35, in wall[4] onward
   uint8_t bushes;  // 0-40
   uint8_t mines;   // 0-20
+  uint8_t pad_;    // the world is compared and hashed as bytes: no hidden padding
 };
 
 struct Pensas {

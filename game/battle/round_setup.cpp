@@ -98,6 +98,27 @@ std::string nth_mapfile(int16_t index) {
   return found[n];
 }
 
+void drawtausta() {
+  loadraw("gfx\\tausta.gfx", tausta, long(Map.surface) * 64000, 64000);
+
+  for (int k = 0; k < 3; ++k) {
+    if (k == 2 && Player3 != 1) continue;
+    const Tank& t = *kTanks[k];
+    int16_t x = kStatusPictureX[k];
+    drawsprite(x, 3, 20, 20, t.tank[0], 0, taustaseg);
+    drawsprite(x + 2, 5, 16, 16, t.cannon[0], 0, taustaseg);
+  }
+
+  for (int w = 0; w < Map.walls + 4; ++w) {
+    if (wall[w].kaytossa != 1) break;
+    wall[w].draw();
+  }
+
+  if (Usebush == 1)
+    for (int b = 0; b < Map.bushes; ++b)
+      if (pensas[b].kaytossa != 0) drawsprite(pensas[b].x, pensas[b].y, 20, 20, bush, 0, taustaseg);
+}
+
 void uusipeli() {
   Map.walls = 0;
   Map.bushes = 0;
@@ -109,16 +130,9 @@ void uusipeli() {
   choosemap();
 
   loadpalette("kvor.pal", palette);
-  loadraw("gfx\\tausta.gfx", tausta, long(Map.surface) * 64000, 64000);
 
-  for (int k = 0; k < 3; ++k) {
-    Tank& t = *kTanks[k];
-    int16_t x = kStatusPictureX[k];
-    t.create(x, 3, Tanktype[k]);
-    if (k == 2 && Player3 != 1) continue;
-    drawsprite(x, 3, 20, 20, t.tank[0], 0, taustaseg);
-    drawsprite(x + 2, 5, 16, 16, t.cannon[0], 0, taustaseg);
-  }
+  // Created once at the status line, as the original did, and again below at the start.
+  for (int k = 0; k < 3; ++k) kTanks[k]->create(kStatusPictureX[k], 3, Tanktype[k]);
 
   wall[0].create(0, 25, 319, 27);
   wall[1].create(0, 197, 319, 199);
@@ -136,15 +150,8 @@ void uusipeli() {
     t.create(startx[k], starty[k], Tanktype[k]);
   }
 
-  for (int w = 0; w < Map.walls + 4; ++w) {
-    if (wall[w].kaytossa != 1) break;
-    wall[w].draw();
-  }
-
   loadraw("gfx\\objektit.gfx", bush, 0, 400);
-  if (Usebush == 1)
-    for (int b = 0; b < Map.bushes; ++b)
-      if (pensas[b].kaytossa != 0) drawsprite(pensas[b].x, pensas[b].y, 20, 20, bush, 0, taustaseg);
+  drawtausta();
 
   Timer = 1;
 

@@ -14,12 +14,14 @@ extern const int16_t move2[10];
 class Tank {
  public:
   int16_t moveindex;
+  uint8_t pad0_[2];  // the world is compared and hashed as bytes: no hidden padding
   int32_t movetimer;
   int32_t turntimer;  // shared by hull and cannon turns
   int32_t shottimer;
   uint8_t turnspeed;
   uint8_t speed;
   uint8_t shotspeed;
+  uint8_t pad1_;
   int16_t FORW, BACKW, TLEFT, TRIGHT, TCANNON, SHOOT;
   uint8_t tank[24][400];    // hull pictures, bottom row first
   uint8_t cannon[24][256];  // cannon pictures, bottom row first
@@ -28,8 +30,10 @@ class Tank {
   int16_t x;
   int16_t y;  // as passed to drawsprite: the hull covers rows y + 1 ... y + 20
   uint8_t ase;
+  uint8_t pad2_;
   Ammus ammus[MAXAMMO];
   uint8_t maxammo;
+  uint8_t pad3_;
   int16_t energia;
   uint8_t numero;
   uint8_t voitot;

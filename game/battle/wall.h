@@ -8,6 +8,7 @@
 class Wall {
  public:
   uint8_t kaytossa;
+  uint8_t pad_;  // the world is compared and hashed as bytes: no hidden padding
   int16_t x, y, x2, y2;
 
   void create(int16_t X, int16_t Y, int16_t X2, int16_t Y2);
@@ -19,8 +20,10 @@ class Wall {
   // left 3, right 4. Later tests override earlier ones, so a corner counts as a side
   // edge and on a wall one pixel high the bottom wins over the top.
   int16_t edge(int16_t px, int16_t py) const;
-  // Field by field: the byte after kaytossa is padding and holds anything.
-  bool operator==(const Wall&) const = default;
+  // Field by field: pad_ holds nothing of the wall.
+  bool operator==(const Wall& o) const {
+    return kaytossa == o.kaytossa && x == o.x && y == o.y && x2 == o.x2 && y2 == o.y2;
+  }
 };
 
 // The rebound of a projectile or an explosion particle off edge `suunta` (as edge gives

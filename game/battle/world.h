@@ -2,7 +2,9 @@
 // surfaces, gathered in one value that can be copied, compared, hashed and restored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "battle/explotion.h"
 #include "battle/map_file.h"
@@ -21,7 +23,8 @@ struct Refresh {
   char reftxt[10];
 };
 
-// Plain bytes only, so that a copy, a comparison and a hash may treat it as bytes.
+// Plain bytes only, so that a copy, a comparison and a hash may treat it as bytes. What
+// would be padding is named, so no byte of it is ever left undefined by an assignment.
 struct World {
   Tank player1, player2, player3;
   Wall wall[MAXWALLS];
@@ -31,12 +34,19 @@ struct World {
   Miina miina[MAXMINE];
   uint8_t bush[400];
   char mapfile[13];
+  uint8_t pad0_;
   int16_t kierros;
+  uint8_t pad1_[2];
   int32_t Timer;          // timer ticks as the game sees them; round setup sets it to 1
   uint32_t random_state;  // the game's random generator
   int16_t laser_color;    // the laser's colour counter, never reset between rounds
-  Refresh refresh;        // the frame-rate text of the status line
+  uint8_t pad2_[2];
+  Refresh refresh;  // the frame-rate text of the status line
 };
+
+// Every byte of the world is a member's: two worlds with equal members are equal bytes.
+static_assert(std::has_unique_object_representations_v<World>, "the world has padding");
+static_assert(std::is_trivially_copyable_v<World>);
 
 extern World world;
 
@@ -56,3 +66,18 @@ inline int32_t& Timer = world.Timer;
 
 // Every byte of the world back to zero, with the generator at its start value.
 void reset_world();
+
+// A copy of a world, taken and put back as bytes (a memcpy, some 53 KB).
+void copy_world(World& to, const World& from);
+// Whether two worlds are the same, byte for byte.
+bool same_world(const World& a, const World& b);
+// A 64-bit hash of every byte of a world, for replays and rollback checks. Not a
+// cryptographic hash: equal worlds give equal hashes, different ones almost surely not.
+uint64_t hash_world(const World& w);
+// The same hash over any bytes; `size` need not be a multiple of 8. Vector instructions
+// where the processor has them (AVX2, else SSE2 on x86-64).
+uint64_t hash_bytes64(const void* data, size_t size);
+// Tests: the same values by a path of one's choosing (SSE2 falls back to the portable
+// loop off x86-64).
+enum class HashPath { kPortable, kSse2, kBest };
+uint64_t hash_bytes64_by(HashPath path, const void* data, size_t size);

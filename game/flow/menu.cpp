@@ -15,6 +15,7 @@
 #include "flow/round_screens.h"
 #include "flow/services.h"
 #include "machine.h"
+#include "replay/replay.h"
 #include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
@@ -88,7 +89,8 @@ void shutdown() {
   }
   text();
   remove_services();
-  if (SaveSettings == 1) {
+  // A playback writes nothing of the user's.
+  if (SaveSettings == 1 && !machine::playing_back()) {
     if (savecfg() == 1)
       machine::console_write("Asetukset tallennettu KVOR.CFG-tiedostoon\n\n");
     else
@@ -136,39 +138,12 @@ void drawmain() {
   fadein(palette, 0);
 }
 
-int kvor_main(int argc, char** argv) {
-  ProgramArgs args;
-  if (!parse_program_args(argc, argv, &args)) return 2;
-  if (args.has("--help")) {
-    print_help();
-    return 0;
-  }
-  if (args.has("--version")) {
-    std::printf("kvor %s\n", KVOR_VERSION);
-    return 0;
-  }
-  bool tool = args.has("--check-map") || args.has("--render-map");
-  // The map tools need no window: they run on the headless machine.
-  if (tool && std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end())
-    args.rest.push_back("--headless");
-  std::vector<char*> rest;
-  for (std::string& a : args.rest) rest.push_back(a.data());
-  int status = 0;
-  if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
+namespace {
+
+// The program from the title, or the map editor, to the closing message, on whatever
+// machine was started.
+void session(const ProgramArgs& args) {
   report_missing_data();
-  if (tool) {
-    setsystem();
-    loadcfg();
-    if (args.has("--check-map"))
-      status = check_maps(args.given.at("--check-map"));
-    else
-      status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1],
-                          machine::random_seed());
-    text();
-    remove_services();
-    machine::stop();
-    return status;
-  }
   try {
     setsystem();
     if (args.has("--edit")) {
@@ -187,6 +162,104 @@ int kvor_main(int argc, char** argv) {
     // Closing the window leaves from any screen the way Esc leaves the main menu.
   }
   shutdown();
+}
+
+// --check-map and --render-map: no window, no title, the settings read for the tanks.
+int map_tool(const ProgramArgs& args) {
+  report_missing_data();
+  setsystem();
+  loadcfg();
+  int status = 0;
+  if (args.has("--check-map"))
+    status = check_maps(args.given.at("--check-map"));
+  else
+    status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1], machine::random_seed());
+  text();
+  remove_services();
+  return status;
+}
+
+// --play and --timedemo: the session the replay holds, on a machine that plays it back.
+int play_replay(const std::string& path, bool window) {
+  Replay r;
+  std::string why = replay::read_replay(path, &r);
+  if (!why.empty()) {
+    std::fprintf(stderr, "kvor: %s: %s\n", path.c_str(), why.c_str());
+    return 2;
+  }
+  std::string error;
+  if (!machine::start_playback(&r.tape, replay::kept_file, window, &error)) {
+    std::fprintf(stderr, "kvor: %s\n", error.c_str());
+    return 1;
+  }
+  replay::begin_playback(&r);
+  double started = machine::wall_seconds();
+  session(ProgramArgs{});
+  double seconds = machine::wall_seconds() - started;
   machine::stop();
+  int64_t lost = replay::out_of_step_frame();
+  uint64_t frames = replay::frames();
+  bool left = machine::playback_end() == machine::PlaybackEnd::kLeft;
+  replay::end_session();
+  if (lost >= 0 && !left) {
+    std::fprintf(stderr, "kvor: %s: replay went out of step at frame %lld\n", path.c_str(), (long long)lost);
+    return 2;
+  }
+  if (!window)
+    std::printf("%llu frames, %.3f s, %.0f frames per second\n", (unsigned long long)frames, seconds,
+                seconds > 0 ? double(frames) / seconds : 0.0);
   return 0;
+}
+
+}  // namespace
+
+int kvor_main(int argc, char** argv) {
+  ProgramArgs args;
+  if (!parse_program_args(argc, argv, &args)) return 2;
+  if (args.has("--help")) {
+    print_help();
+    return 0;
+  }
+  if (args.has("--version")) {
+    std::printf("kvor %s\n", KVOR_VERSION);
+    return 0;
+  }
+  int modes = int(args.has("--record")) + int(args.has("--play")) + int(args.has("--timedemo"));
+  if (modes > 1) {
+    std::fprintf(stderr, "kvor: --record, --play and --timedemo go one at a time\n");
+    return 2;
+  }
+  if ((args.has("--play") || args.has("--timedemo")) && args.rest.size() > 1) {
+    std::fprintf(stderr, "kvor: a replay brings its own machine; '%s' does not go with it\n", args.rest[1].c_str());
+    return 2;
+  }
+  if (args.has("--play")) return play_replay(args.value("--play"), true);
+  if (args.has("--timedemo")) return play_replay(args.value("--timedemo"), false);
+
+  bool tool = args.has("--check-map") || args.has("--render-map");
+  // The map tools need no window: they run on the headless machine.
+  if (tool && std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end())
+    args.rest.push_back("--headless");
+  bool windowed = std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end();
+  std::vector<char*> rest;
+  for (std::string& a : args.rest) rest.push_back(a.data());
+  int status = 0;
+  if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
+  if (tool) {
+    status = map_tool(args);
+    machine::stop();
+    return status;
+  }
+  std::string record = args.has("--record") ? machine::argument_path(args.value("--record")) : "";
+  // Every session is recorded, so that a game played in the window is kept as the last replay.
+  replay::begin_recording();
+  session(args);
+  Replay r = replay::end_recording();
+  if (!record.empty() && !replay::write_replay(record, r)) {
+    std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record.c_str());
+    status = 2;
+  }
+  if (windowed && r.frames > 0) replay::write_replay(machine::user_path("last.kvr"), r);
+  machine::stop();
+  return status;
 }

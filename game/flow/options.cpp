@@ -14,6 +14,9 @@ const std::vector<ProgramOption> kProgramOptions = {
     {"--render-map", "FILE OUT",
      "draw the battlefield of a map as a round starts on it, as PNG (mines by --seed N)", 2},
     {"--edit", "FILE", "open the map editor on a map file, new or existing", 1},
+    {"--record", "FILE", "record the session as a replay into FILE", 1},
+    {"--play", "FILE", "play a replay back in the window (Esc leaves, Space pauses, right arrow 4x)", 1},
+    {"--timedemo", "FILE", "play a replay back headless as fast as it goes and print the rate", 1},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one headless script in a fresh copy of the game directory, then its .check, if any.
+# Runs one headless script in a fresh copy of the game directory, then its .check, if any;
+# the session, recorded as it runs, must then play back in step.
 # A .setup beside the script runs first in that copy (to lay out kvor.cfg or maps).
 # The shots of a script that takes any are then checked against pinned/NAME.sha256 (pin.sh).
 # Usage: run.sh KVOR SCRIPT SHOT_PIXELS. A line "# expect-status N" in the script sets the
@@ -29,8 +30,8 @@ if [ -f "$setup" ] && ! (cd "$work" && bash "$setup") >"$work/e2e-setup.txt" 2>&
   exit 1
 fi
 started=$(date +%s%N)
-(cd "$work" && timeout 240 "$work/$(basename "$kvor")" --headless --script "$script" --seed 1) \
-  >"$work/e2e-stdout.txt" 2>"$work/e2e-stderr.txt"
+(cd "$work" && timeout 240 "$work/$(basename "$kvor")" --headless --script "$script" --seed 1 \
+  --record "$work/e2e-session.kvr") >"$work/e2e-stdout.txt" 2>"$work/e2e-stderr.txt"
 status=$?
 echo $(( ($(date +%s%N) - started) / 1000000 )) >"$work/e2e-elapsed-ms"
 if [ "$status" -ne "$expect" ]; then
@@ -42,6 +43,11 @@ elif grep -q '^[[:space:]]*shot[[:space:]]' "$script" || [ -f "$pinned" ]; then
     failed="shots differ from pinned/$name.sha256"
   fi
   [ "${KVOR_BLESS:-0}" = 1 ] && cat "$work/e2e-pinned.txt"
+fi
+if [ -z "$failed" ] && [ "$status" -eq 0 ] &&
+  ! (cd "$work" && timeout 60 "$work/$(basename "$kvor")" --timedemo "$work/e2e-session.kvr") \
+    >"$work/e2e-replay.txt" 2>&1; then
+  failed="the recorded session did not play back in step: $(tail -n 1 "$work/e2e-replay.txt")"
 fi
 
 if [ -z "$failed" ]; then
