@@ -1,6 +1,7 @@
 // Proportional bitmap fonts: the FNT file format, loading, drawing and measuring text.
 #include "virtual/font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -88,14 +89,25 @@ void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigne
   const uint8_t* data = kirjasin->datapointer;
   if (data == nullptr) return;
   int left = int16_t(x), top = int16_t(y);
-  for (int cx = 0; cx < glyph.leveys; ++cx)
-    for (int cy = 0; cy < glyph.korkeus; ++cy) {
-      // A glyph table that asks for more than the file held is drawn as far as the data goes.
-      uint32_t at = uint32_t(glyph.pointer) + uint32_t(cx * glyph.korkeus + cy);
-      if (at >= kirjasin->loaded) continue;
-      // Strict tests and no test of MinX or MinY, as the original had them.
-      if (data[at] != 0 && left + cx < MaxX && top + cy < MaxY) putpixel(left + cx, top + cy, color, where);
-    }
+  int height = glyph.korkeus;
+  // The clip tests are strict against MaxX and MaxY with no test of MinX or MinY, as the
+  // original had them; they bound whole columns and rows, so they bound the loops.
+  int columns = std::min<int>(glyph.leveys, MaxX - left);
+  int rows = std::min(height, MaxY - top);
+  if (columns <= 0 || rows <= 0) return;
+  // A glyph table that asks for more than the file held is drawn as far as the data goes.
+  uint32_t loaded = kirjasin->loaded;
+  uint8_t* surface = surface_memory(uint16_t(where));
+  uint32_t column = glyph.pointer;
+  for (int cx = 0; cx < columns; ++cx, column += uint32_t(height)) {
+    if (column >= loaded) break;
+    int n = int(std::min<uint32_t>(uint32_t(rows), loaded - column));
+    const uint8_t* ink = data + column;
+    // Pixel (left + cx, top + cy) at its 16-bit offset, as putpixel writes it.
+    unsigned at = unsigned(top) * 320u + unsigned(left + cx);
+    for (int cy = 0; cy < n; ++cy, at += 320u)
+      if (ink[cy] != 0) surface[uint16_t(at)] = color;
+  }
 }
 
 void putstr(const FONT* kirjasin, int x, int y, const char* txt, unsigned char color, unsigned where) {
