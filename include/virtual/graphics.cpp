@@ -167,6 +167,10 @@ void drawsprite(int x, int y, int height, int width, const unsigned char* raw, i
   if (b1 > b2) return;
   uint8_t* surface = surface_memory(uint16_t(where));
   int n = b2 - b1 + 1;
+  // A transparent colour outside 0-255 is never met, so such a sprite is drawn whole;
+  // otherwise the test is a byte's, which the compiler can take 16 pixels at a time.
+  bool opaque = transparent < 0 || transparent > 255;
+  uint8_t see_through = uint8_t(transparent);
   for (int a = a1; a <= a2; ++a) {
     const unsigned char* row = raw + (koko - a * w) + b1;
     uint16_t start = offset_of(left + b1, top + a);
@@ -174,7 +178,10 @@ void drawsprite(int x, int y, int height, int width, const unsigned char* raw, i
       // The row does not wrap: a transparent pixel keeps the byte it finds, so the row
       // can be written whole.
       uint8_t* out = surface + start;
-      for (int b = 0; b < n; ++b) out[b] = row[b] != transparent ? row[b] : out[b];
+      if (opaque)
+        std::memcpy(out, row, size_t(n));
+      else
+        for (int b = 0; b < n; ++b) out[b] = row[b] != see_through ? row[b] : out[b];
     } else {
       for (int b = 0; b < n; ++b)
         if (row[b] != transparent) surface[uint16_t(start + b)] = row[b];
