@@ -8,8 +8,8 @@
 constexpr int MAXAMMO = 50;
 
 // The step patterns of the minor axis.
-extern const int16_t move1[12];
-extern const int16_t move2[10];
+inline constexpr int16_t move1[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+inline constexpr int16_t move2[10] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
 
 class Tank {
  public:
@@ -48,7 +48,64 @@ class Tank {
   void draw();
 };
 
+namespace step_detail {
+
+// One counter serves both patterns: advance it, then read the pattern at the new place.
+template <typename Counter>
+int16_t minor1(Counter& i) {
+  if (i < 11)
+    ++i;
+  else
+    i = 0;
+  return move1[i];
+}
+
+template <typename Counter>
+int16_t minor2(Counter& i) {
+  if (i < 9)
+    ++i;
+  else
+    i = 0;
+  return move2[i];
+}
+
+// The direction step table: the change of x and y for one step (+-1 a whole pixel, +-M the
+// minor step of the pattern named), so every step moves one pixel along the major axis.
+constexpr int8_t M = 2;
+struct StepRule {
+  int8_t dx, dy;
+  uint8_t pattern;  // 0 none (the counter is left alone), 1 move1, 2 move2
+};
+inline constexpr StepRule kSteps[24] = {
+    {0, -1, 0}, {+M, -1, 1}, {+M, -1, 2}, {1, -1, 0},  {1, -M, 2},  {1, -M, 1},   // 0-5
+    {1, 0, 0},  {1, +M, 1},  {1, +M, 2},  {1, 1, 0},   {+M, 1, 2},  {+M, 1, 1},   // 6-11
+    {0, 1, 0},  {-M, 1, 1},  {-M, 1, 2},  {-1, 1, 0},  {-1, +M, 2}, {-1, +M, 1},  // 12-17
+    {-1, 0, 0}, {-1, -M, 1}, {-1, -M, 2}, {-1, -1, 0}, {-M, -1, 2}, {-M, -1, 1},  // 18-23
+};
+
+inline int16_t change(int8_t rule, int16_t minor) {
+  if (rule == M) return minor;
+  if (rule == -M) return int16_t(-minor);
+  return rule;
+}
+
+template <typename Counter>
+void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
+  if (dir < 0 || dir > 23) return;
+  const StepRule& s = kSteps[dir];
+  int16_t minor = s.pattern == 1 ? minor1(i) : s.pattern == 2 ? minor2(i) : 0;
+  x = int16_t(x + change(s.dx, minor));
+  y = int16_t(y + change(s.dy, minor));
+}
+
+}  // namespace step_detail
+
 // One step in direction dir by the direction step table, advancing the pattern counter
-// that the direction names. Shared by tanks, projectiles and explosion particles.
-void step(int16_t dir, int16_t& x, int16_t& y, int16_t& moveindex);
-void step(int16_t dir, int16_t& x, int16_t& y, uint8_t& moveindex);
+// that the direction names. Shared by tanks, projectiles and explosion particles; in
+// the header, since every projectile and particle takes it several times a frame.
+inline void step(int16_t dir, int16_t& x, int16_t& y, int16_t& moveindex) {
+  step_detail::step_by_table(dir, x, y, moveindex);
+}
+inline void step(int16_t dir, int16_t& x, int16_t& y, uint8_t& moveindex) {
+  step_detail::step_by_table(dir, x, y, moveindex);
+}

@@ -3,10 +3,15 @@
 
 #include <cstdint>
 
+#include "battle/world.h"
+
 // Seeds the generator from the machine (the time of day, or --seed).
 void randomize();
 void srandom15(uint32_t seed);
-// The generator's next value, 0-32767.
-int16_t rand15();
+// The generator's next value, 0-32767. In the header: an explosion draws 700 of them at once.
+inline int16_t rand15() {
+  world.random_state = world.random_state * 1103515245u + 12345u;
+  return int16_t((world.random_state >> 16) & 0x7FFF);
+}
 // An integer 0 ... n - 1 as floor(r * n / 32768); random(0) is 0.
-int16_t random(int16_t n);
+inline int16_t random(int16_t n) { return int16_t(int32_t(rand15()) * n / 32768); }
