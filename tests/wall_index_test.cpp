@@ -267,6 +267,26 @@ std::vector<int> loopwalls(int16_t px, int16_t py) {
   return met;
 }
 
+// The walls whose edges hold (px, py), in the order of the plain loop and of wallrims' set.
+std::vector<int> plainedges(int16_t px, int16_t py) {
+  std::vector<int> met;
+  for (int k = 0; k <= Map.walls + 3; ++k) {
+    if (wall[k].kaytossa == 0) break;
+    if (wall[k].contains(px, py) && wall[k].edge(px, py) > 0) met.push_back(k);
+  }
+  return met;
+}
+
+std::vector<int> rimwalls(int16_t px, int16_t py) {
+  std::vector<int> met;
+  uint64_t set = wallrims(px, py);
+  for (int k = nextwall(set, -1); k >= 0; k = nextwall(set, k)) {
+    if (wall[k].kaytossa == 0) break;
+    if (wall[k].contains(px, py) && wall[k].edge(px, py) > 0) met.push_back(k);
+  }
+  return met;
+}
+
 TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
   setupbattle(1);
   struct Table {
@@ -278,6 +298,14 @@ TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
       {"with the unused entry in use", [] { wall[kUnused].kaytossa = 1; }},
       {"with fewer map walls", [] { Map.walls = 3; }},
       {"with a wall whose corners are given in the wrong order", [] { wall[5].create(90, 80, 80, 70); }},
+      {"with walls one cell inside another and edges on cell borders",
+       [] {
+         Map.walls = uint8_t(kMapWalls);
+         wall[4].create(40, 40, 120, 120);
+         wall[5].create(48, 48, 111, 111);
+         wall[6].create(47, 47, 112, 112);
+         wall[7].create(49, 49, 63, 63);
+       }},
       {"with every entry in use",
        [] {
          for (int k = 0; k < MAXWALLS; ++k)
@@ -289,8 +317,10 @@ TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
     t.change();
     wallindex_open();
     for (int16_t py = -3; py <= 202; ++py)
-      for (int16_t px = -3; px <= 322; ++px)
+      for (int16_t px = -3; px <= 322; ++px) {
         ASSERT_EQ(loopwalls(px, py), plainwalls(px, py)) << t.what << " at (" << px << ", " << py << ")";
+        ASSERT_EQ(rimwalls(px, py), plainedges(px, py)) << t.what << ": edges at (" << px << ", " << py << ")";
+      }
     wallindex_close();
   }
 }

@@ -70,8 +70,10 @@ void Ammus::move() {
     }
     step(dir, x, y, moveindex);
     // Entries 0 ... walls + 3, stopping at the first not in use; the wall index leaves
-    // out those that cannot hold (x, y), so the same walls come in the same order.
-    uint64_t walls = wallloop(x, y);
+    // out those that cannot hold (x, y), so the same walls come in the same order. Only
+    // a rebound stops the loop unless Kimmotus is 0, so then only walls whose edges may
+    // hold the point count.
+    uint64_t walls = Kimmotus == 0 ? wallloop(x, y) : wallrims(x, y);
     for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
       const Wall& w = wall[k];
       if (w.kaytossa == 0) break;

@@ -42,7 +42,8 @@ void Explotion::move() {
   }
   // The projectiles' wall test, but particles always rebound, whatever Kimmotus says.
   for (int16_t i = 0; i < pixels; ++i) {
-    uint64_t walls = wallloop(x[i], y[i]);  // the same walls in the same order as 0 ... walls + 3
+    // The walls of 0 ... walls + 3 whose edges may hold the point, in the same order.
+    uint64_t walls = wallrims(x[i], y[i]);
     for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
       const Wall& w = wall[k];
       if (w.kaytossa == 0) break;

@@ -15,15 +15,6 @@ void Wall::create(int16_t X, int16_t Y, int16_t X2, int16_t Y2) {
   kaytossa = 1;
 }
 
-int16_t Wall::edge(int16_t px, int16_t py) const {
-  int16_t suunta = 0;
-  if (py <= y) suunta = 1;
-  if (py >= y2) suunta = 2;
-  if (px <= x) suunta = 3;
-  if (px >= x2) suunta = 4;
-  return suunta;
-}
-
 void Wall::draw() {
   // fillrect leaves column x2 and row y2 open; the edges are drawn over it, and the
   // shortened top and right lines spill one pixel on walls one pixel wide or high,
@@ -41,17 +32,20 @@ void tline(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t col
 
 void movetausta() { std::memcpy(surface_memory(virseg), surface_memory(taustaseg), 64000); }
 
+namespace wallindex_detail {
+bool current = false;
+uint64_t cells[kRows][kColumns];
+uint64_t rims[kRows][kColumns];
+}  // namespace wallindex_detail
+
 namespace {
 
-constexpr int kCell = 8;  // pixels a side
-constexpr int kColumns = 320 / kCell, kRows = 200 / kCell;
+using namespace wallindex_detail;
 
 struct WallIndex {
   bool built = false;
-  bool current = false;
   Wall table[MAXWALLS];  // the wall table the index was built from
   uint8_t walls = 0;     // and its count of map walls
-  uint64_t cells[kRows][kColumns];
 };
 WallIndex wallindex;
 
@@ -61,20 +55,33 @@ int loopend() { return std::min(Map.walls + 3, MAXWALLS - 1); }
 void buildindex() {
   std::memcpy(wallindex.table, wall, sizeof wall);
   wallindex.walls = Map.walls;
-  std::memset(wallindex.cells, 0, sizeof wallindex.cells);
+  std::memset(cells, 0, sizeof cells);
+  std::memset(rims, 0, sizeof rims);
   for (int k = 0; k <= loopend(); ++k) {
     const Wall& w = wall[k];
     if (w.kaytossa == 0) break;  // the loop stops here, so later entries are never met
     int x1 = std::max<int>(w.x, 0), x2 = std::min<int>(w.x2, 319);
     int y1 = std::max<int>(w.y, 0), y2 = std::min<int>(w.y2, 199);
     if (x1 > x2 || y1 > y2) continue;  // nothing of it on the grid
+    uint64_t bit = uint64_t(1) << k;
     for (int cy = y1 / kCell; cy <= y2 / kCell; ++cy)
-      for (int cx = x1 / kCell; cx <= x2 / kCell; ++cx) wallindex.cells[cy][cx] |= uint64_t(1) << k;
+      for (int cx = x1 / kCell; cx <= x2 / kCell; ++cx) {
+        cells[cy][cx] |= bit;
+        // A cell wholly inside the wall, off its edges, has no point a rebound starts at.
+        int left = cx * kCell, top = cy * kCell;
+        bool inside = left > w.x && left + kCell - 1 < w.x2 && top > w.y && top + kCell - 1 < w.y2;
+        if (!inside) rims[cy][cx] |= bit;
+      }
   }
   wallindex.built = true;
 }
 
 }  // namespace
+
+uint64_t wallindex_detail::plain() {
+  int end = loopend();
+  return end < 0 ? 0 : ~uint64_t(0) >> (63 - end);
+}
 
 bool wallindex_on = true;
 
@@ -83,14 +90,7 @@ void wallindex_open() {
   if (!wallindex.built || wallindex.walls != Map.walls ||
       std::memcmp(wallindex.table, wall, sizeof wall) != 0)
     buildindex();
-  wallindex.current = true;
+  current = true;
 }
 
-void wallindex_close() { wallindex.current = false; }
-
-uint64_t wallloop(int16_t px, int16_t py) {
-  if (wallindex.current && px >= 0 && px < 320 && py >= 0 && py < 200)
-    return wallindex.cells[py / kCell][px / kCell];
-  int end = loopend();
-  return end < 0 ? 0 : ~uint64_t(0) >> (63 - end);
-}
+void wallindex_close() { current = false; }

@@ -18,7 +18,14 @@ class Wall {
   // The edge a point inside the wall lies on, for rebounds: 0 none, top 1, bottom 2,
   // left 3, right 4. Later tests override earlier ones, so a corner counts as a side
   // edge and on a wall one pixel high the bottom wins over the top.
-  int16_t edge(int16_t px, int16_t py) const;
+  int16_t edge(int16_t px, int16_t py) const {
+    int16_t suunta = 0;
+    if (py <= y) suunta = 1;
+    if (py >= y2) suunta = 2;
+    if (px <= x) suunta = 3;
+    if (px >= x2) suunta = 4;
+    return suunta;
+  }
 };
 
 // ---- The wall index --------------------------------------------------------------
@@ -36,10 +43,30 @@ void wallindex_close();
 // True unless a test turns the index off to run the plain loops.
 extern bool wallindex_on;
 
+namespace wallindex_detail {
+constexpr int kCell = 8;  // pixels a side
+constexpr int kColumns = 320 / kCell, kRows = 200 / kCell;
+extern bool current;
+extern uint64_t cells[kRows][kColumns];
+extern uint64_t rims[kRows][kColumns];
+uint64_t plain();
+}  // namespace wallindex_detail
+
 // The wall entries the point test of (px, py) visits, as bits in entry order: all of
 // 0 ... walls of Map + 3 when the loop runs plain, or, through the index, only those
 // of them that stand before the first entry not in use and meet the cell of (px, py).
-uint64_t wallloop(int16_t px, int16_t py);
+inline uint64_t wallloop(int16_t px, int16_t py) {
+  using namespace wallindex_detail;
+  if (current && px >= 0 && px < 320 && py >= 0 && py < 200) return cells[py / kCell][px / kCell];
+  return plain();
+}
+// Those of wallloop(px, py) whose edges may hold (px, py): for a test that only a rebound
+// stops, a wall whose inside covers the whole cell is passed through and changes nothing.
+inline uint64_t wallrims(int16_t px, int16_t py) {
+  using namespace wallindex_detail;
+  if (current && px >= 0 && px < 320 && py >= 0 && py < 200) return rims[py / kCell][px / kCell];
+  return plain();
+}
 // The next entry of a wallloop set after entry k (-1 for the first), or -1 when none is left.
 inline int nextwall(uint64_t set, int k) {
   if (k >= 63) return -1;
