@@ -105,8 +105,12 @@ void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigne
     const uint8_t* ink = data + column;
     // Pixel (left + cx, top + cy) at its 16-bit offset, as putpixel writes it.
     unsigned at = unsigned(top) * 320u + unsigned(left + cx);
-    for (int cy = 0; cy < n; ++cy, at += 320u)
-      if (ink[cy] != 0) surface[uint16_t(at)] = color;
+    // Written whether ink or not, the byte it finds kept: no branch on the glyph's bits.
+    for (int cy = 0; cy < n; ++cy, at += 320u) {
+      uint8_t& pixel = surface[uint16_t(at)];
+      uint8_t mask = uint8_t(-int(ink[cy] != 0));
+      pixel = uint8_t((pixel & ~mask) | (color & mask));
+    }
   }
 }
 
