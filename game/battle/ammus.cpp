@@ -49,54 +49,11 @@ void Ammus::create(int16_t xx, int16_t yy, int16_t d, int16_t t, int16_t n) {
   moveindex = 0;
 }
 
-void Ammus::move() {
-  // lennossa is not looked at here: a step that ends the projectile lets the remaining
-  // steps of the call run, and it is drawn once at the end, as the original did.
-  for (int s = 0; s < Bulletspeed; ++s) {
-    if (x > 319 || y > 199 || x < 1 || y < 25) {
-      lennossa = 0;
-      return;
-    }
-    if (lentomatka >= Maxrange) {
-      lennossa = 0;
-      return;
-    }
-    if (tyyppi == 1 && lentomatka == 150) {
-      lennossa = 0;
-      burst(x, y, numero);  // may re-create this very projectile as a fragment
-    }
-    if (tyyppi == 3 && lentomatka > 100) {
-      if (Tank* owner = owner_of(numero)) dir = owner->canDir;
-    }
-    step(dir, x, y, moveindex);
-    // Entries 0 ... walls + 3, stopping at the first not in use; the wall index leaves
-    // out those that cannot hold (x, y), so the same walls come in the same order. Only
-    // a rebound stops the loop unless Kimmotus is 0, so then only walls whose edges may
-    // hold the point count.
-    uint64_t walls = Kimmotus == 0 ? wallloop(x, y) : wallrims(x, y);
-    for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
-      const Wall& w = wall[k];
-      if (w.kaytossa == 0) break;
-      if (!w.contains(x, y)) continue;
-      int16_t suunta = w.edge(x, y);
-      if (Kimmotus == 0) {
-        lennossa = 0;
-        break;
-      }
-      if (suunta > 0) {
-        tx = x;
-        ty = y;
-        kimmotus(suunta);
-        break;
-      }
-      // Inside the wall but off its edges: passes on through.
-    }
-    lentomatka = int16_t(lentomatka + 1);
-  }
-  draw();
-}
+namespace {
 
-void Ammus::kimmotus(int16_t suunta) {
+// A rebound off edge suunta (as Wall::edge gives it): the direction mirrored and the
+// point moved one pixel back out of the wall.
+inline void rebound(int16_t suunta, int16_t& dir, int16_t& x, int16_t& y) {
   switch (suunta) {
     case 1:
       dir = int16_t(((12 - dir) % 24 + 24) % 24);
@@ -118,6 +75,64 @@ void Ammus::kimmotus(int16_t suunta) {
       break;
   }
 }
+
+}  // namespace
+
+void Ammus::move() {
+  // Nothing in a call changes the settings, so they are read once. The flight is kept in
+  // locals and written back wherever something else may look at the slot.
+  const int speed = Bulletspeed;
+  const int16_t range = Maxrange;
+  const bool rebounds = Kimmotus != 0;
+  int16_t px = x, py = y, d = dir, mi = moveindex, flown = lentomatka;
+  auto save = [&] { x = px, y = py, dir = d, moveindex = mi, lentomatka = flown; };
+  // lennossa is not looked at here: a step that ends the projectile lets the remaining
+  // steps of the call run, and it is drawn once at the end, as the original did.
+  for (int s = 0; s < speed; ++s) {
+    if (px > 319 || py > 199 || px < 1 || py < 25 || flown >= range) {
+      save();
+      lennossa = 0;
+      return;
+    }
+    if (tyyppi == 1 && flown == 150) {
+      save();
+      lennossa = 0;
+      burst(px, py, numero);  // may re-create this very projectile as a fragment
+      px = x, py = y, d = dir, mi = moveindex, flown = lentomatka;
+    }
+    if (tyyppi == 3 && flown > 100) {
+      if (Tank* owner = owner_of(numero)) d = owner->canDir;
+    }
+    step(d, px, py, mi);
+    // Entries 0 ... walls + 3, stopping at the first not in use; the wall index leaves
+    // out those that cannot hold (px, py), so the same walls come in the same order.
+    // Unless Kimmotus is 0 only a rebound stops the loop, so then only walls whose edges
+    // may hold the point count.
+    uint64_t walls = rebounds ? wallrims(px, py) : wallloop(px, py);
+    for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
+      const Wall& w = wall[k];
+      if (w.kaytossa == 0) break;
+      if (!w.contains(px, py)) continue;
+      int16_t suunta = w.edge(px, py);
+      if (!rebounds) {
+        lennossa = 0;
+        break;
+      }
+      if (suunta > 0) {
+        tx = px;
+        ty = py;
+        rebound(suunta, d, px, py);
+        break;
+      }
+      // Inside the wall but off its edges: passes on through.
+    }
+    flown = int16_t(flown + 1);
+  }
+  save();
+  draw();
+}
+
+void Ammus::kimmotus(int16_t suunta) { rebound(suunta, dir, x, y); }
 
 // A point just off the field is written where putpixel's 16-bit offset puts it, inside
 // the 65536-byte frame buffer, as on DOS.
