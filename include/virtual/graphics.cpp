@@ -11,17 +11,19 @@
 
 int16_t MinX = 0, MinY = 0, MaxX = 319, MaxY = 199;
 
+uint8_t* surface_detail::buffers[256];
+int surface_detail::buffer_count = 0;
+
 namespace {
 
 constexpr int kShownBytes = 64000;
 
-// Program buffers get handles in registration order from kFirstHandle up; the range
-// stays clear of the screen's 0xA000.
-constexpr uint16_t kFirstHandle = 0x1000;
-constexpr int kMaxBuffers = 256;
+// Program buffers get handles in registration order from kFirstHandle up.
+using surface_detail::buffer_count;
+using surface_detail::buffers;
+using surface_detail::kFirstHandle;
+constexpr int kMaxBuffers = int(sizeof buffers / sizeof buffers[0]);
 
-uint8_t* buffers[kMaxBuffers];
-int buffer_count = 0;
 Surface scratch;  // behind every unknown handle; never shown
 
 // The 16-bit offset of pixel (x, y), wrapping as the segment offset did.
@@ -37,10 +39,8 @@ uint16_t segment_of(Surface& buffer) {
   return uint16_t(kFirstHandle + buffer_count++);
 }
 
-uint8_t* surface_memory(uint16_t where) {
+uint8_t* surface_detail::other_memory(uint16_t where) {
   if (where == SCREEN) return machine::screen_memory();
-  unsigned i = unsigned(where) - kFirstHandle;
-  if (i < unsigned(buffer_count)) return buffers[i];
   return scratch;
 }
 
@@ -65,10 +65,6 @@ void waitretrace() { machine::wait_retrace(); }
 
 void cls(unsigned char col, unsigned where) {
   std::memset(surface_memory(uint16_t(where)), col, kShownBytes);
-}
-
-void putpixel(int X, int Y, unsigned char Col, unsigned where) {
-  surface_memory(uint16_t(where))[offset_of(X, Y)] = Col;
 }
 
 void line(int left, int top, int right, int bottom, int colour, unsigned where) {
