@@ -228,7 +228,7 @@ void viewchar_by_pixel(const FONT* f, unsigned char c, int x, int y, unsigned ch
     }
 }
 
-TEST_F(FontTest, ViewcharDrawsWhatItsPixelByPixelDefinitionGives) {
+TEST_F(FontTest, ViewcharAndPutstrDrawWhatThePixelByPixelDefinitionGives) {
   // Glyphs wide and narrow, tall and flat, empty, and the last one cut short by the data.
   std::vector<Glyph> glyphs = {{'a', 5, 8}, {'b', 1, 1}, {'c', 12, 3}, {'d', 0, 6}, {'e', 3, 0}, {'f', 7, 9}};
   int bytes = 0;
@@ -255,6 +255,21 @@ TEST_F(FontTest, ViewcharDrawsWhatItsPixelByPixelDefinitionGives) {
           ASSERT_EQ(std::memcmp(canvas, want, sizeof want), 0)
               << char(g.code) << " at (" << x << ", " << y << ") in " << w.max_x << " x " << w.max_y;
         }
+    // A string is its glyphs one after another, advancing by width and vali in 16 bits.
+    for (int x : xs)
+      for (int y : ys) {
+        std::memset(canvas, 0, sizeof canvas);
+        std::memset(want, 0, sizeof want);
+        const char* text = "fabcdefcba";
+        putstr(&font, x, y, text, 4, seg);
+        int16_t at = int16_t(x);
+        for (const char* c = text; *c != 0; ++c) {
+          viewchar_by_pixel(&font, uint8_t(*c), at, y, 4, want_seg);
+          at = int16_t(at + font.kirjain[uint8_t(*c)].leveys + font.vali);
+        }
+        ASSERT_EQ(std::memcmp(canvas, want, sizeof want), 0)
+            << "\"" << text << "\" at (" << x << ", " << y << ") in " << w.max_x << " x " << w.max_y;
+      }
   }
   MaxX = 319, MaxY = 199;
 }

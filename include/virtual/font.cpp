@@ -83,12 +83,13 @@ int loadfont(FONT* kirjasin, const char* polku) {
 
 void freefont(FONT* kirjasin) { release(kirjasin); }
 
-void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigned char color,
-              unsigned where) {
+namespace {
+
+// One glyph with its top left corner at (left, top) on the surface's memory.
+inline void glyph_on(const FONT* kirjasin, unsigned char kirjain, int left, int top, uint8_t color,
+                     uint8_t* surface) {
   const Character& glyph = kirjasin->kirjain[kirjain];
   const uint8_t* data = kirjasin->datapointer;
-  if (data == nullptr) return;
-  int left = int16_t(x), top = int16_t(y);
   int height = glyph.korkeus;
   // The clip tests are strict against MaxX and MaxY with no test of MinX or MinY, as the
   // original had them; they bound whole columns and rows, so they bound the loops.
@@ -97,7 +98,6 @@ void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigne
   if (columns <= 0 || rows <= 0) return;
   // A glyph table that asks for more than the file held is drawn as far as the data goes.
   uint32_t loaded = kirjasin->loaded;
-  uint8_t* surface = surface_memory(uint16_t(where));
   uint32_t column = glyph.pointer;
   for (int cx = 0; cx < columns; ++cx, column += uint32_t(height)) {
     if (column >= loaded) break;
@@ -114,12 +114,23 @@ void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigne
   }
 }
 
+}  // namespace
+
+void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigned char color,
+              unsigned where) {
+  if (kirjasin->datapointer == nullptr) return;
+  glyph_on(kirjasin, kirjain, int16_t(x), int16_t(y), color, surface_memory(uint16_t(where)));
+}
+
 void putstr(const FONT* kirjasin, int x, int y, const char* txt, unsigned char color, unsigned where) {
   int16_t at = int16_t(x);
   mouseoff();
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != 0; ++c) {
-    viewchar(kirjasin, *c, at, y, color, where);
-    at = int16_t(at + kirjasin->kirjain[*c].leveys + kirjasin->vali);
+  if (kirjasin->datapointer != nullptr) {
+    uint8_t* surface = surface_memory(uint16_t(where));
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != 0; ++c) {
+      glyph_on(kirjasin, *c, at, int16_t(y), color, surface);
+      at = int16_t(at + kirjasin->kirjain[*c].leveys + kirjasin->vali);
+    }
   }
   mouseon();
 }
