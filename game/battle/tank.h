@@ -50,31 +50,13 @@ class Tank {
 
 namespace step_detail {
 
-// One counter serves both patterns: advance it, then read the pattern at the new place.
-template <typename Counter>
-int16_t minor1(Counter& i) {
-  if (i < 11)
-    ++i;
-  else
-    i = 0;
-  return move1[i];
-}
-
-template <typename Counter>
-int16_t minor2(Counter& i) {
-  if (i < 9)
-    ++i;
-  else
-    i = 0;
-  return move2[i];
-}
-
-// The direction step table: the change of x and y for one step (+-1 a whole pixel, +-M the
-// minor step of the pattern named), so every step moves one pixel along the major axis.
+// The direction step table: the change of x and y for one step, a whole pixel (+-1 or 0)
+// or the minor step of the pattern named (+-M), so every step moves one pixel along the
+// major axis. Pattern 1 is move1, 2 move2, 0 none (its counter is left alone).
 constexpr int8_t M = 2;
 struct StepRule {
   int8_t dx, dy;
-  uint8_t pattern;  // 0 none (the counter is left alone), 1 move1, 2 move2
+  uint8_t pattern;
 };
 inline constexpr StepRule kSteps[24] = {
     {0, -1, 0}, {+M, -1, 1}, {+M, -1, 2}, {1, -1, 0},  {1, -M, 2},  {1, -M, 1},   // 0-5
@@ -83,19 +65,40 @@ inline constexpr StepRule kSteps[24] = {
     {-1, 0, 0}, {-1, -M, 1}, {-1, -M, 2}, {-1, -1, 0}, {-M, -1, 2}, {-M, -1, 1},  // 18-23
 };
 
-inline int16_t change(int8_t rule, int16_t minor) {
-  if (rule == M) return minor;
-  if (rule == -M) return int16_t(-minor);
-  return rule;
+// The same table as a whole step plus a multiple of the minor step, for a step without
+// branches: 24 directions take turns in a frame, which no branch predictor follows.
+struct Linear {
+  int8_t bx, sx, by, sy;
+  uint8_t pattern;
+};
+constexpr Linear linear(const StepRule& r) {
+  auto base = [](int8_t v) { return int8_t(v == M || v == -M ? 0 : v); };
+  auto sign = [](int8_t v) { return int8_t(v == M ? 1 : v == -M ? -1 : 0); };
+  return {base(r.dx), sign(r.dx), base(r.dy), sign(r.dy), r.pattern};
 }
+struct LinearTable {
+  Linear rule[24];
+  constexpr LinearTable() : rule{} {
+    for (int d = 0; d < 24; ++d) rule[d] = linear(kSteps[d]);
+  }
+};
+inline constexpr LinearTable kLinear;
 
+// One counter serves both patterns: advance it (move1 wraps after 11, move2 after 9),
+// then read the pattern at the new place.
 template <typename Counter>
 void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
   if (dir < 0 || dir > 23) return;
-  const StepRule& s = kSteps[dir];
-  int16_t minor = s.pattern == 1 ? minor1(i) : s.pattern == 2 ? minor2(i) : 0;
-  x = int16_t(x + change(s.dx, minor));
-  y = int16_t(y + change(s.dy, minor));
+  const Linear& s = kLinear.rule[dir];
+  Counter next1 = i < 11 ? Counter(i + 1) : Counter(0);
+  Counter next2 = i < 9 ? Counter(i + 1) : Counter(0);
+  // Both read whatever the pattern, so both stay inside their tables for any counter.
+  int16_t m1 = move1[unsigned(next1) % 12u], m2 = move2[unsigned(next2) % 10u];
+  bool one = s.pattern == 1, two = s.pattern == 2;
+  int16_t minor = one ? m1 : two ? m2 : int16_t(0);
+  i = one ? next1 : two ? next2 : i;
+  x = int16_t(x + s.bx + s.sx * minor);
+  y = int16_t(y + s.by + s.sy * minor);
 }
 
 }  // namespace step_detail
