@@ -47,16 +47,17 @@ void testshooter(Target self, Target other1, Target other2, bool with_other2) {
       explotion.create(ax, ay, self.type, 2);
       damage(shooter, 1, self.type);
     }
-    Target others[2] = {other1, other2};
-    for (int o = 0; o < (with_other2 ? 2 : 1); ++o) {
-      Tank& t = *others[o].tank;
+    auto against = [&](const Target& other) {
+      Tank& t = *other.tank;
       if (t.energia > 0 && projectile_inside(t, ax, ay)) {
         a.lennossa = 0;
-        explotion.create(ax, ay, others[o].type, 2);
+        explotion.create(ax, ay, other.type, 2);
         shooter.osumat = int16_t(shooter.osumat + 1);  // only hits on the others count
-        damage(t, 1, others[o].type);
+        damage(t, 1, other.type);
       }
-    }
+    };
+    against(other1);
+    if (with_other2) against(other2);
   }
 }
 
