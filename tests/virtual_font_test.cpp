@@ -229,8 +229,10 @@ void viewchar_by_pixel(const FONT* f, unsigned char c, int x, int y, unsigned ch
 }
 
 TEST_F(FontTest, ViewcharAndPutstrDrawWhatThePixelByPixelDefinitionGives) {
-  // Glyphs wide and narrow, tall and flat, empty, and the last one cut short by the data.
-  std::vector<Glyph> glyphs = {{'a', 5, 8}, {'b', 1, 1}, {'c', 12, 3}, {'d', 0, 6}, {'e', 3, 0}, {'f', 7, 9}};
+  // Glyphs wide and narrow, tall and flat, empty, one too big to keep its ink, and the
+  // last one cut short by the data.
+  std::vector<Glyph> glyphs = {{'a', 5, 8},  {'b', 1, 1}, {'c', 12, 3}, {'d', 0, 6},
+                               {'e', 3, 0},  {'g', 9, 8}, {'f', 7, 9}};
   int bytes = 0;
   for (const Glyph& g : glyphs) bytes += g.leveys * g.korkeus;
   std::string data;
@@ -260,7 +262,7 @@ TEST_F(FontTest, ViewcharAndPutstrDrawWhatThePixelByPixelDefinitionGives) {
       for (int y : ys) {
         std::memset(canvas, 0, sizeof canvas);
         std::memset(want, 0, sizeof want);
-        const char* text = "fabcdefcba";
+        const char* text = "fabcdgefcba";
         putstr(&font, x, y, text, 4, seg);
         int16_t at = int16_t(x);
         for (const char* c = text; *c != 0; ++c) {
@@ -272,6 +274,22 @@ TEST_F(FontTest, ViewcharAndPutstrDrawWhatThePixelByPixelDefinitionGives) {
       }
   }
   MaxX = 319, MaxY = 199;
+
+  // A glyph drawn again after its bytes or its size changed in place is drawn as it is now.
+  viewchar(&font, 'a', 10, 10, 9, seg);
+  for (int round = 0; round < 2; ++round) {
+    if (round == 0) {
+      font.datapointer[font.kirjain['a'].pointer + 3] = 7;  // was no ink
+      font.datapointer[font.kirjain['a'].pointer + 4] = 0;  // was ink
+    } else {
+      font.kirjain['a'].korkeus = 7;
+    }
+    std::memset(canvas, 0, sizeof canvas);
+    std::memset(want, 0, sizeof want);
+    viewchar(&font, 'a', 10, 10, 9, seg);
+    viewchar_by_pixel(&font, 'a', 10, 10, 9, want_seg);
+    ASSERT_EQ(std::memcmp(canvas, want, sizeof want), 0) << "round " << round;
+  }
 }
 
 TEST(FontBlankTest, AnUnloadedRecordDrawsNothingAndMeasuresVali) {
