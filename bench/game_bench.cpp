@@ -236,3 +236,32 @@ void BM_shipped_map(benchmark::State& state) {
 BENCHMARK(BM_shipped_map)->DenseRange(0, 13)->UseManualTime()->MinTime(0.5);
 
 }  // namespace
+
+namespace {
+
+// The status line and the frame rate alone, as a frame draws them, the field copied first.
+void BM_status_line(benchmark::State& state) {
+  static bool started = false;
+  if (!started) {
+    enter_game({{"overlap.map", overlapping_map()}});
+    Battle b;
+    b.start(0);
+    started = true;
+  }
+  const char* lines[7] = {"Energia: 250", "Voitot: 0", "Energia: 250", "Voitot: 0", "Energia: 250", "Voitot: 0",
+                          "70.0"};
+  const int xs[7] = {30, 30, 137, 137, 244, 244, 5}, ys[7] = {3, 12, 3, 12, 3, 12, 30};
+  double text_s = 0;
+  for (auto _ : state) {
+    movetausta();
+    auto t0 = Clock::now();
+    for (int i = 0; i < 7; ++i) putstr(&sysfont, xs[i], ys[i], lines[i], 0, virseg);
+    auto t1 = Clock::now();
+    benchmark::ClobberMemory();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    text_s += std::chrono::duration<double>(t1 - t0).count();
+  }
+}
+BENCHMARK(BM_status_line)->UseManualTime();
+
+}  // namespace
