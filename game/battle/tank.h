@@ -84,19 +84,29 @@ struct LinearTable {
 };
 inline constexpr LinearTable kLinear;
 
-// One counter serves both patterns: advance it (move1 wraps after 11, move2 after 9),
-// then read the pattern at the new place.
+// The minor steps by pattern, each row padded to 16 so that any counter masked to 4 bits
+// reads inside it: none, move1, move2.
+struct MinorTable {
+  int8_t minor[3][16];
+  int8_t last[3];  // the counter's last place before it starts over
+  constexpr MinorTable() : minor{}, last{0, 11, 9} {
+    for (int i = 0; i < 12; ++i) minor[1][i] = int8_t(move1[i]);
+    for (int i = 0; i < 10; ++i) minor[2][i] = int8_t(move2[i]);
+  }
+};
+inline constexpr MinorTable kMinor;
+
+// One counter serves both patterns: advance it (move1 starts over after 11, move2 after
+// 9), then read the pattern at the new place; with no pattern it is left alone.
 template <typename Counter>
 void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
   if (dir < 0 || dir > 23) return;
   const Linear& s = kLinear.rule[dir];
-  Counter next1 = i < 11 ? Counter(i + 1) : Counter(0);
-  Counter next2 = i < 9 ? Counter(i + 1) : Counter(0);
-  // Both read whatever the pattern, so both stay inside their tables for any counter.
-  int16_t m1 = move1[unsigned(next1) % 12u], m2 = move2[unsigned(next2) % 10u];
-  bool one = s.pattern == 1, two = s.pattern == 2;
-  int16_t minor = one ? m1 : two ? m2 : int16_t(0);
-  i = one ? next1 : two ? next2 : i;
+  unsigned p = s.pattern;
+  Counter advanced = i < kMinor.last[p] ? Counter(i + 1) : Counter(0);
+  Counter next = p == 0 ? i : advanced;
+  int16_t minor = kMinor.minor[p][unsigned(next) & 15u];
+  i = next;
   x = int16_t(x + s.bx + s.sx * minor);
   y = int16_t(y + s.by + s.sy * minor);
 }
