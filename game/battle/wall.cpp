@@ -36,6 +36,12 @@ namespace wallindex_detail {
 bool current = false;
 uint64_t cells[kRows][kColumns];
 uint64_t rims[kRows][kColumns];
+bool compact = false;
+uint8_t cell_set[kRows][kColumns];
+uint8_t rim_set[kRows][kColumns];
+uint64_t sets[256];
+bool quiet_cells[kRows][kColumns];
+bool quiet_rims[kRows][kColumns];
 }  // namespace wallindex_detail
 
 namespace {
@@ -73,6 +79,32 @@ void buildindex() {
         if (!inside) rims[cy][cx] |= bit;
       }
   }
+  // The same sets by number: a map has few different ones, and a thousand bytes and a
+  // few sets stay in the cache through a frame where the 8000-byte tables would not.
+  int count = 0;
+  auto number = [&count](uint64_t set) -> int {
+    for (int n = 0; n < count; ++n)
+      if (sets[n] == set) return n;
+    if (count == 256) return -1;
+    sets[count] = set;
+    return count++;
+  };
+  compact = true;
+  for (int cy = 0; cy < kRows && compact; ++cy)
+    for (int cx = 0; cx < kColumns && compact; ++cx) {
+      int c = number(cells[cy][cx]), r = number(rims[cy][cx]);
+      if (c < 0 || r < 0) compact = false;
+      cell_set[cy][cx] = uint8_t(c), rim_set[cy][cx] = uint8_t(r);
+    }
+  for (int cy = 0; cy < kRows; ++cy)
+    for (int cx = 0; cx < kColumns; ++cx) {
+      uint64_t near_cells = 0, near_rims = 0;
+      for (int ny = std::max(cy - 1, 0); ny <= std::min(cy + 1, kRows - 1); ++ny)
+        for (int nx = std::max(cx - 1, 0); nx <= std::min(cx + 1, kColumns - 1); ++nx)
+          near_cells |= cells[ny][nx], near_rims |= rims[ny][nx];
+      quiet_cells[cy][cx] = near_cells == 0;
+      quiet_rims[cy][cx] = near_rims == 0;
+    }
   wallindex.built = true;
 }
 

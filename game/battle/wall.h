@@ -49,6 +49,14 @@ constexpr int kColumns = 320 / kCell, kRows = 200 / kCell;
 extern bool current;
 extern uint64_t cells[kRows][kColumns];
 extern uint64_t rims[kRows][kColumns];
+// When the index has at most 256 different sets, each cell's sets by number as well.
+extern bool compact;
+extern uint8_t cell_set[kRows][kColumns];
+extern uint8_t rim_set[kRows][kColumns];
+extern uint64_t sets[256];
+// Cells whose own and neighbouring cells' sets are all empty, for wallloop and wallrims.
+extern bool quiet_cells[kRows][kColumns];
+extern bool quiet_rims[kRows][kColumns];
 uint64_t plain();
 }  // namespace wallindex_detail
 
@@ -57,16 +65,27 @@ uint64_t plain();
 // of them that stand before the first entry not in use and meet the cell of (px, py).
 inline uint64_t wallloop(int16_t px, int16_t py) {
   using namespace wallindex_detail;
-  if (current && px >= 0 && px < 320 && py >= 0 && py < 200) return cells[py / kCell][px / kCell];
+  if (current && px >= 0 && px < 320 && py >= 0 && py < 200)
+    return compact ? sets[cell_set[py / kCell][px / kCell]] : cells[py / kCell][px / kCell];
   return plain();
 }
 // Those of wallloop(px, py) whose edges may hold (px, py): for a test that only a rebound
 // stops, a wall whose inside covers the whole cell is passed through and changes nothing.
 inline uint64_t wallrims(int16_t px, int16_t py) {
   using namespace wallindex_detail;
-  if (current && px >= 0 && px < 320 && py >= 0 && py < 200) return rims[py / kCell][px / kCell];
+  if (current && px >= 0 && px < 320 && py >= 0 && py < 200)
+    return compact ? sets[rim_set[py / kCell][px / kCell]] : rims[py / kCell][px / kCell];
   return plain();
 }
+// True when every point within `reach` pixels of (px, py), across and down, gets an empty
+// set from wallloop (or with rims, from wallrims): a flight that stays that near meets
+// no wall and need not ask point by point.
+inline bool walls_quiet(int16_t px, int16_t py, int reach, bool rims) {
+  using namespace wallindex_detail;
+  if (!current || reach > kCell || px < reach || px > 319 - reach || py < reach || py > 199 - reach) return false;
+  return rims ? quiet_rims[py / kCell][px / kCell] : quiet_cells[py / kCell][px / kCell];
+}
+
 // The next entry of a wallloop set after entry k (-1 for the first), or -1 when none is left.
 inline int nextwall(uint64_t set, int k) {
   if (k >= 63) return -1;
