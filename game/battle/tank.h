@@ -98,17 +98,18 @@ inline constexpr MinorTable kMinor;
 
 // One counter serves both patterns: advance it (move1 starts over after 11, move2 after
 // 9), then read the pattern at the new place; with no pattern it is left alone.
-template <typename Counter>
-void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
+// Coordinates of any integer type: a caller that knows they cannot wrap keeps them wide.
+template <typename Coord, typename Counter>
+void step_by_table(int dir, Coord& x, Coord& y, Counter& i) {
   if (dir < 0 || dir > 23) return;
   const Linear& s = kLinear.rule[dir];
   unsigned p = s.pattern;
   Counter advanced = i < kMinor.last[p] ? Counter(i + 1) : Counter(0);
   Counter next = p == 0 ? i : advanced;
-  int16_t minor = kMinor.minor[p][unsigned(next) & 15u];
+  int minor = kMinor.minor[p][unsigned(next) & 15u];
   i = next;
-  x = int16_t(x + s.bx + s.sx * minor);
-  y = int16_t(y + s.by + s.sy * minor);
+  x = Coord(x + s.bx + s.sx * minor);
+  y = Coord(y + s.by + s.sy * minor);
 }
 
 }  // namespace step_detail
