@@ -29,6 +29,27 @@ Surface scratch;  // behind every unknown handle; never shown
 // The 16-bit offset of pixel (x, y), wrapping as the segment offset did.
 inline uint16_t offset_of(int x, int y) { return uint16_t(unsigned(y) * 320u + unsigned(x)); }
 
+// 16 pixels at a time, in the compiler's vector type (SSE2 on x86-64).
+typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
+// A sprite row of 16 to 32 pixels over the surface, the transparent ones keeping their
+// bytes, as two runs of 16: the first from the start, the second ending at the row's end.
+// Both are read before either is written, so the pixels they share get the same value
+// from both and no read waits for a write still on its way.
+inline void blend_row(uint8_t* out, const uint8_t* in, int n, uint8_t transparent) {
+  Pixels16 a0, a1, o0, o1;
+  std::memcpy(&a0, in, 16);
+  std::memcpy(&a1, in + n - 16, 16);
+  std::memcpy(&o0, out, 16);
+  std::memcpy(&o1, out + n - 16, 16);
+  Pixels16 t = transparent - Pixels16{};  // every lane the transparent colour
+  Pixels16 m0 = Pixels16(a0 != t), m1 = Pixels16(a1 != t);
+  o0 = (a0 & m0) | (o0 & ~m0);
+  o1 = (a1 & m1) | (o1 & ~m1);
+  std::memcpy(out + n - 16, &o1, 16);
+  std::memcpy(out, &o0, 16);
+}
+
 }  // namespace
 
 uint16_t segment_of(Surface& buffer) {
@@ -174,8 +195,11 @@ void drawsprite(int x, int y, int height, int width, const unsigned char* raw, i
       // The row does not wrap: a transparent pixel keeps the byte it finds, so the row
       // can be written whole.
       uint8_t* out = surface + start;
+      bool apart = row + n <= out || out + n <= row;
       if (opaque)
-        std::memcpy(out, row, size_t(n));
+        std::memmove(out, row, size_t(n));
+      else if (n >= 16 && n <= 32 && apart)
+        blend_row(out, row, n, see_through);
       else
         for (int b = 0; b < n; ++b) out[b] = row[b] != see_through ? row[b] : out[b];
     } else {
