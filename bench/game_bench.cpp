@@ -43,10 +43,12 @@ void write(const std::string& path, const std::string& bytes) {
 
 std::string value(int v) { return std::to_string(v) + "\r\n"; }
 
-// 35 walls of 130 x 90 on a 7 x 5 lattice: most of the field lies inside a dozen or more
-// of them, so a projectile's step meets many walls in its cell and rebounds off the many
-// edges that cross the field. The tanks stand inside the walls (they can neither drive
-// nor turn there), each under 13 or 14 bushes; the margins leave room for the mines.
+// 35 walls, each covering nearly the whole field, their edges staggered a few pixels
+// apart along the borders: every point of the field lies inside all of them, every step
+// is tested against them, and near the borders a projectile meets dozens of edges. (A
+// lattice of 130 x 90 walls, edges spread across the field, measured lighter.) The tanks
+// stand inside the walls (they can neither drive nor turn there), each under 13 or 14
+// bushes; the margins leave room for the mines.
 std::string overlapping_map() {
   std::string map = "KVOR 1.0 MAP\r\nNAME\r\nP\x84\x84llekk\x84in\r\nSURFACE\r\n0\r\n";
   // Map files give y from the top of the field, 25 rows down the screen.
@@ -117,6 +119,9 @@ struct Battle {
     world.refresh = Refresh{0, 0, ""};
     movetausta();
     for (int f = 0; f < 100; ++f) run();  // past the first frames, into the steady load
+    // To look at the load: KVOR_BENCH_SHOTS=dir saves each field's frame there.
+    if (const char* dir = std::getenv("KVOR_BENCH_SHOTS"))
+      headless::write_shot(std::string(dir) + "/" + (mapfile[0] ? mapfile : "none") + ".png");
   }
 
   // Outside the timed part: every free slot flies again from somewhere on the field.
