@@ -44,7 +44,7 @@ void write(const std::string& path, const std::string& bytes) {
 std::string value(int v) { return std::to_string(v) + "\r\n"; }
 
 // 35 walls, each covering nearly the whole field, their edges staggered a few pixels
-// apart along the borders: every point of the field lies inside all of them, every step
+// apart along the borders: most of the field lies inside all of them, every step
 // is tested against them, and near the borders a projectile meets dozens of edges. (A
 // lattice of 130 x 90 walls, edges spread across the field, measured lighter.) The tanks
 // stand inside the walls (they can neither drive nor turn there), each under 13 or 14
