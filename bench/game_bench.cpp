@@ -253,10 +253,9 @@ void BM_status_line(benchmark::State& state) {
     b.start(0);
     started = true;
   }
-  const char* lines[7] = {"Energia: 250", "Voitot: 0", "Energia: 250", "Voitot: 0", "Energia: 250", "Voitot: 0",
-                          "70.0"};
+  const char* lines[7] = {"Energia: 250", "Voitot: 0", "Energia: 250", "Voitot: 0",
+                          "Energia: 250", "Voitot: 0", "70.0"};
   const int xs[7] = {30, 30, 137, 137, 244, 244, 5}, ys[7] = {3, 12, 3, 12, 3, 12, 30};
-  double text_s = 0;
   for (auto _ : state) {
     movetausta();
     auto t0 = Clock::now();
@@ -264,7 +263,6 @@ void BM_status_line(benchmark::State& state) {
     auto t1 = Clock::now();
     benchmark::ClobberMemory();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    text_s += std::chrono::duration<double>(t1 - t0).count();
   }
 }
 BENCHMARK(BM_status_line)->UseManualTime();

@@ -117,7 +117,8 @@ uint64_t battle(const char* map, Busy& busy) {
   MAPS = uint8_t(maps.size()), Selectedmap = uint8_t(index), Randommap = 0;
   Maxammo = 50, Bulletspeed = 3, Maxrange = 1000, Kimmotus = 1, Suicide = 1;
   Player3 = 1, Usemine = 1, Usebush = 1, Showrefresh = 1;
-  for (int k = 0; k < 3; ++k) Energia[k] = uint8_t(k == 2 ? 40 : 250), Weapon[k] = 0, Tanktype[k] = uint8_t(k);
+  for (int k = 0; k < 3; ++k)
+    Energia[k] = uint8_t(k == 2 ? 40 : 250), Weapon[k] = 0, Tanktype[k] = uint8_t(k);
   player1.numero = 1, player2.numero = 2, player3.numero = 3;
   uusipeli();
   world.refresh = Refresh{0, 0, ""};
@@ -130,7 +131,8 @@ uint64_t battle(const char* map, Busy& busy) {
     int16_t dirs[3][MAXAMMO];
     Tank* tanks[3] = {&player1, &player2, &player3};
     for (int k = 0; k < 3; ++k)
-      for (int i = 0; i < MAXAMMO; ++i) dirs[k][i] = tanks[k]->ammus[i].lennossa ? tanks[k]->ammus[i].dir : -1;
+      for (int i = 0; i < MAXAMMO; ++i)
+        dirs[k][i] = tanks[k]->ammus[i].lennossa ? tanks[k]->ammus[i].dir : -1;
     battle_frame(input(f));
     for (int k = 0; k < 3; ++k)
       for (int i = 0; i < MAXAMMO; ++i) {

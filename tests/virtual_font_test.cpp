@@ -224,15 +224,16 @@ void viewchar_by_pixel(const FONT* f, unsigned char c, int x, int y, unsigned ch
     for (int cy = 0; cy < g.korkeus; ++cy) {
       uint32_t at = uint32_t(g.pointer) + uint32_t(cx * g.korkeus + cy);
       if (at >= f->loaded) continue;
-      if (f->datapointer[at] != 0 && left + cx < MaxX && top + cy < MaxY) putpixel(left + cx, top + cy, color, where);
+      if (f->datapointer[at] != 0 && left + cx < MaxX && top + cy < MaxY)
+        putpixel(left + cx, top + cy, color, where);
     }
 }
 
 TEST_F(FontTest, ViewcharAndPutstrDrawWhatThePixelByPixelDefinitionGives) {
   // Glyphs wide and narrow, tall and flat, empty, one too big to keep its ink, and the
   // last one cut short by the data.
-  std::vector<Glyph> glyphs = {{'a', 5, 8},  {'b', 1, 1}, {'c', 12, 3}, {'d', 0, 6},
-                               {'e', 3, 0},  {'g', 9, 8}, {'f', 7, 9}};
+  std::vector<Glyph> glyphs = {{'a', 5, 8}, {'b', 1, 1}, {'c', 12, 3}, {'d', 0, 6},
+                               {'e', 3, 0}, {'g', 9, 8}, {'f', 7, 9}};
   int bytes = 0;
   for (const Glyph& g : glyphs) bytes += g.leveys * g.korkeus;
   std::string data;

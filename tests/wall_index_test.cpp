@@ -308,7 +308,8 @@ TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
        }},
       {"with strips crossing in more different ways than the index numbers",
        [] {
-         for (int k = 4; k < 24; ++k) wall[k].create(int16_t((k - 4) * 16), 25, int16_t((k - 4) * 16 + 15), 199);
+         for (int k = 4; k < 24; ++k)
+           wall[k].create(int16_t((k - 4) * 16), 25, int16_t((k - 4) * 16 + 15), 199);
          for (int k = 24; k < MAXWALLS; ++k)
            wall[k].create(0, int16_t(25 + (k - 24) * 11), 319, int16_t(25 + (k - 24) * 11 + 10));
          Map.walls = MAXWALLS - 4;
@@ -329,7 +330,8 @@ TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
     for (int16_t py = -3; py <= 202; ++py)
       for (int16_t px = -3; px <= 322; ++px) {
         ASSERT_EQ(loopwalls(px, py), plainwalls(px, py)) << t.what << " at (" << px << ", " << py << ")";
-        ASSERT_EQ(rimwalls(px, py), plainedges(px, py)) << t.what << ": edges at (" << px << ", " << py << ")";
+        ASSERT_EQ(rimwalls(px, py), plainedges(px, py))
+            << t.what << ": edges at (" << px << ", " << py << ")";
         // Quiet: every point within the reach gets an empty set. The square's corners,
         // edges and centre meet every cell it touches.
         for (int reach : {1, 3, 8})

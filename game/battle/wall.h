@@ -82,7 +82,8 @@ inline uint64_t wallrims(int16_t px, int16_t py) {
 // no wall and need not ask point by point.
 inline bool walls_quiet(int16_t px, int16_t py, int reach, bool rims) {
   using namespace wallindex_detail;
-  if (!current || reach > kCell || px < reach || px > 319 - reach || py < reach || py > 199 - reach) return false;
+  if (!current || reach > kCell || px < reach || px > 319 - reach || py < reach || py > 199 - reach)
+    return false;
   return rims ? quiet_rims[py / kCell][px / kCell] : quiet_cells[py / kCell][px / kCell];
 }
 

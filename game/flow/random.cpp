@@ -34,7 +34,8 @@ void rand15_many(int16_t* out, int count) {
   int i = 0;
   // The lanes do not wait on each other: one chain step per kLanes values.
   for (; i + kLanes <= count; i += kLanes) {
-    for (int j = 0; j < kLanes; ++j) out[i + j] = int16_t(((kJumps.a[j + 1] * s + kJumps.c[j + 1]) >> 16) & 0x7FFF);
+    for (int j = 0; j < kLanes; ++j)
+      out[i + j] = int16_t(((kJumps.a[j + 1] * s + kJumps.c[j + 1]) >> 16) & 0x7FFF);
     s = kJumps.a[kLanes] * s + kJumps.c[kLanes];
   }
   world.random_state = s;

@@ -8,7 +8,7 @@
 // Seeds the generator from the machine (the time of day, or --seed).
 void randomize();
 void srandom15(uint32_t seed);
-// The generator's next value, 0-32767. In the header: an explosion draws 700 of them at once.
+// The generator's next value, 0-32767. In the header, as mines and hits draw it every frame.
 inline int16_t rand15() {
   world.random_state = world.random_state * 1103515245u + 12345u;
   return int16_t((world.random_state >> 16) & 0x7FFF);

@@ -87,8 +87,8 @@ namespace {
 
 // One glyph with its top left corner at (left, top) on the surface's memory, column by
 // column: the plain way, for any glyph.
-inline void glyph_columns(const FONT* kirjasin, const Character& glyph, int left, int top, int columns, int rows,
-                          uint8_t color, uint8_t* surface) {
+inline void glyph_columns(const FONT* kirjasin, const Character& glyph, int left, int top, int columns,
+                          int rows, uint8_t color, uint8_t* surface) {
   const uint8_t* data = kirjasin->datapointer;
   int height = glyph.korkeus;
   // A glyph table that asks for more than the file held is drawn as far as the data goes.
