@@ -79,8 +79,8 @@ void buildindex() {
         if (!inside) rims[cy][cx] |= bit;
       }
   }
-  // The same sets by number: a map has few different ones, and a thousand bytes and a
-  // few sets stay in the cache through a frame where the 8000-byte tables would not.
+  // The same sets by number: a map has few different ones, and 4000 bytes and a
+  // few sets stay in the cache through a frame where the 32000-byte tables would not.
   int count = 0;
   auto number = [&count](uint64_t set) -> int {
     for (int n = 0; n < count; ++n)

@@ -31,7 +31,7 @@ class Wall {
 // ---- The wall index --------------------------------------------------------------
 // The point tests of projectiles and explosion particles loop over the wall entries
 // 0 ... walls of Map + 3 and stop at the first entry not in use. The index is a shortcut
-// for that loop: for each 8 x 8 cell of the 320 x 200 field, the entries of the loop
+// for that loop: for each 4 x 4 cell of the 320 x 200 field, the entries of the loop
 // whose rectangle meets the cell. It gives the same walls in the same order, only faster.
 // It is trusted only between wallindex_open and wallindex_close, that is inside one
 // battle frame; everywhere else, and for points off the grid, the loop runs plain.
@@ -44,7 +44,7 @@ void wallindex_close();
 extern bool wallindex_on;
 
 namespace wallindex_detail {
-constexpr int kCell = 8;  // pixels a side
+constexpr int kCell = 4;  // pixels a side
 constexpr int kColumns = 320 / kCell, kRows = 200 / kCell;
 extern bool current;
 extern uint64_t cells[kRows][kColumns];
