@@ -124,8 +124,22 @@ struct InkEntry {
 };
 InkEntry ink_cache[256];
 
+// Whether n bytes are the same, eight at a time.
+inline bool same_bytes(const uint8_t* a, const uint8_t* b, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The entry for the glyph as it stands, or nullptr for a glyph too big to keep.
-const InkEntry* ink_of(const FONT* kirjasin, unsigned char kirjain) {
+inline const InkEntry* ink_of(const FONT* kirjasin, unsigned char kirjain) {
   const Character& glyph = kirjasin->kirjain[kirjain];
   uint32_t size = uint32_t(glyph.leveys) * glyph.korkeus;
   if (size > uint32_t(kInkBytes)) return nullptr;
@@ -134,7 +148,7 @@ const InkEntry* ink_of(const FONT* kirjasin, unsigned char kirjain) {
   const uint8_t* data = kirjasin->datapointer + glyph.pointer;
   InkEntry& e = ink_cache[kirjain];
   if (e.valid && e.leveys == glyph.leveys && e.korkeus == glyph.korkeus && e.bytes == bytes &&
-      std::memcmp(e.raw, data, bytes) == 0)
+      same_bytes(e.raw, data, bytes))
     return &e;
   e.valid = true;
   e.leveys = glyph.leveys, e.korkeus = glyph.korkeus, e.bytes = bytes, e.count = 0;
