@@ -36,10 +36,19 @@ struct Target {
 // hit areas overlap, both tanks are hit.
 void testshooter(Target self, Target other1, Target other2, bool with_other2) {
   Tank& shooter = *self.tank;
+  // Hits move no tank, so the hit areas hold for the whole loop. Most projectiles are in
+  // none of them: one test of all three, without a branch each, passes those over.
+  struct Area {
+    int x1, x2, y1, y2;  // exclusive bounds
+    bool meets(int ax, int ay) const { return (x1 < ax) & (ax < x2) & (y1 < ay) & (ay < y2); }
+  };
+  auto area = [](const Tank& t) { return Area{t.x + 2, t.x + 18, t.y + 2, t.y + 18}; };
+  const Area own = area(shooter), first = area(*other1.tank), second = area(*other2.tank);
   for (int i = 0; i < shooter.maxammo; ++i) {
     Ammus& a = shooter.ammus[i];
     if (a.lennossa == 0) continue;
     int16_t ax = a.x, ay = a.y;
+    if (!(own.meets(ax, ay) | first.meets(ax, ay) | (with_other2 & second.meets(ax, ay)))) continue;
     // Own fire does not look at the shooter's energy: a destroyed tank's projectile can
     // still end in the place where it stood.
     if (a.lentomatka > EXP && Suicide == 1 && projectile_inside(shooter, ax, ay)) {
