@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,22 @@ std::string overlapping_map() {
   return map;
 }
 
+// The scratch directories made, removed when the program ends.
+std::vector<std::string>& scratch_dirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+void remove_scratch() {
+  for (const std::string& d : scratch_dirs()) std::filesystem::remove_all(d);
+}
+
 // A scratch game directory: the built game's data, and the maps given.
 void enter_game(const std::vector<std::pair<std::string, std::string>>& maps) {
   char dir[] = "/tmp/kvor-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+  if (scratch_dirs().empty()) std::atexit(remove_scratch);
+  scratch_dirs().push_back(dir);
   const std::string game = KVOR_GAME_DIR;
   for (const char* f : {"gfx", "kvor.pal", "system.fnt"})
     if (symlink((game + "/" + f).c_str(), f) != 0) std::abort();
