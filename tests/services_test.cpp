@@ -124,4 +124,22 @@ TEST(Random, StaysInRangeAndRepeatsForTheSameSeed) {
   }
 }
 
+// Many values at once are the values one call after another gives, and the generator
+// ends where those calls leave it, at every count around the lanes' width.
+TEST(Random, ManyAtOnceAreTheValuesOfOneCallAfterAnother) {
+  const uint32_t seeds[] = {0, 1, 77, 0xFFFFFFFFu, 0x80000000u};
+  const int counts[] = {0, 1, 7, 8, 9, 15, 16, 17, 200, 600, 800};
+  for (uint32_t seed : seeds)
+    for (int count : counts) {
+      srandom15(seed);
+      std::vector<int16_t> one(size_t(count) + 1);
+      for (int i = 0; i <= count; ++i) one[size_t(i)] = rand15();
+      srandom15(seed);
+      std::vector<int16_t> many(size_t(count) + 1, -1);
+      rand15_many(many.data(), count);
+      many[size_t(count)] = rand15();  // the generator goes on from the same place
+      EXPECT_EQ(many, one) << "seed " << seed << ", " << count << " values";
+    }
+}
+
 }  // namespace

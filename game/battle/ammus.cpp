@@ -50,47 +50,64 @@ void Ammus::create(int16_t xx, int16_t yy, int16_t d, int16_t t, int16_t n) {
 }
 
 void Ammus::move() {
+  // Nothing in a call changes the settings, so they are read once. The flight is kept in
+  // locals and written back wherever something else may look at the slot. Before every
+  // step the point is inside the field, so a step and a rebound move it at most two
+  // pixels off: the coordinates never reach the ends of 16 bits and are kept wide.
+  const int speed = Bulletspeed;
+  const int range = Maxrange;
+  const bool rebounds = Kimmotus != 0;
+  int px = x, py = y, d = dir, flown = lentomatka;
+  int16_t mi = moveindex;
+  // A step moves at most a pixel across and down, and with no wall near, no rebound
+  // either; a burst starts its fragment where the grenade was.
+  const bool quiet = walls_quiet(x, y, speed, rebounds);
   // lennossa is not looked at here: a step that ends the projectile lets the remaining
   // steps of the call run, and it is drawn once at the end, as the original did.
-  for (int s = 0; s < Bulletspeed; ++s) {
-    if (x > 319 || y > 199 || x < 1 || y < 25) {
+  for (int s = 0; s < speed; ++s) {
+    if (px > 319 || py > 199 || px < 1 || py < 25 || flown >= range) {
+      x = int16_t(px), y = int16_t(py), dir = int16_t(d), moveindex = mi, lentomatka = int16_t(flown);
       lennossa = 0;
       return;
     }
-    if (lentomatka >= Maxrange) {
-      lennossa = 0;
-      return;
-    }
-    if (tyyppi == 1 && lentomatka == 150) {
+    if (tyyppi == 1 && flown == 150) {
+      x = int16_t(px), y = int16_t(py), dir = int16_t(d), moveindex = mi, lentomatka = int16_t(flown);
       lennossa = 0;
       burst(x, y, numero);  // may re-create this very projectile as a fragment
+      px = x, py = y, d = dir, mi = moveindex, flown = lentomatka;
     }
-    if (tyyppi == 3 && lentomatka > 100) {
-      if (Tank* owner = owner_of(numero)) dir = owner->canDir;
+    if (tyyppi == 3 && flown > 100) {
+      if (Tank* owner = owner_of(numero)) d = owner->canDir;
     }
-    step(dir, x, y, moveindex);
+    step_detail::step_by_table(d, px, py, mi);
     // Entries 0 ... walls + 3, stopping at the first not in use; the wall index leaves
-    // out those that cannot hold (x, y), so the same walls come in the same order.
-    uint64_t walls = wallloop(x, y);
+    // out those that cannot hold the point, so the same walls come in the same order.
+    // Unless Kimmotus is 0 only a rebound stops the loop, so then only walls whose edges
+    // may hold the point count.
+    int16_t sx = int16_t(px), sy = int16_t(py);
+    uint64_t walls = quiet ? 0 : rebounds ? wallrims(sx, sy) : wallloop(sx, sy);
     for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
       const Wall& w = wall[k];
       if (w.kaytossa == 0) break;
-      if (!w.contains(x, y)) continue;
-      int16_t suunta = w.edge(x, y);
-      if (Kimmotus == 0) {
+      if (!w.contains(sx, sy)) continue;
+      int16_t suunta = w.edge(sx, sy);
+      if (!rebounds) {
         lennossa = 0;
         break;
       }
       if (suunta > 0) {
-        tx = x;
-        ty = y;
-        kimmotus(suunta);
+        tx = sx;
+        ty = sy;
+        int16_t nd = int16_t(d), nx = sx, ny = sy;
+        kimmota(suunta, nd, nx, ny);
+        d = nd, px = nx, py = ny;
         break;
       }
       // Inside the wall but off its edges: passes on through.
     }
-    lentomatka = int16_t(lentomatka + 1);
+    flown += 1;
   }
+  x = int16_t(px), y = int16_t(py), dir = int16_t(d), moveindex = mi, lentomatka = int16_t(flown);
   draw();
 }
 

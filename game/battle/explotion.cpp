@@ -9,19 +9,25 @@ void Explotion::create(int16_t ax, int16_t ay, int16_t t, int16_t type) {
   tyyppi = type;
   toiminnassa = 1;
   lentomatka = 0;
-  // All 200 entries whatever the kind, drawing the random numbers in this order.
+  // All 200 entries whatever the kind, drawing the random numbers in this order: x and y
+  // for kind 0, the direction, the colour for colour sets 0-2. Drawn all at once.
+  int per = (tyyppi == 0 ? 2 : 0) + 1 + (t >= 0 && t <= 2 ? 1 : 0);
+  int16_t r[200 * 4];
+  rand15_many(r, 200 * per);
+  const int16_t* next = r;
   for (int i = 0; i < 200; ++i) {
     if (tyyppi == 0) {
-      x[i] = int16_t(ax + random(14) - 7);
-      y[i] = int16_t(ay + random(14) - 7);
+      x[i] = int16_t(ax + scaled(next[0], 14) - 7);
+      y[i] = int16_t(ay + scaled(next[1], 14) - 7);
+      next += 2;
     } else {
       x[i] = ax;
       y[i] = ay;
     }
-    dir[i] = uint8_t(random(24));
-    if (t == 0) color[i] = uint8_t(208 + random(6));
-    if (t == 1) color[i] = uint8_t(240 + random(6));
-    if (t == 2) color[i] = uint8_t(224 + random(6));
+    dir[i] = uint8_t(scaled(*next++, 24));
+    if (t == 0) color[i] = uint8_t(208 + scaled(*next++, 6));
+    if (t == 1) color[i] = uint8_t(240 + scaled(*next++, 6));
+    if (t == 2) color[i] = uint8_t(224 + scaled(*next++, 6));
     moveindex[i] = 0;
   }
   if (tyyppi == 0) pixels = 150;
@@ -42,7 +48,8 @@ void Explotion::move() {
   }
   // The projectiles' wall test, but particles always rebound, whatever Kimmotus says.
   for (int16_t i = 0; i < pixels; ++i) {
-    uint64_t walls = wallloop(x[i], y[i]);  // the same walls in the same order as 0 ... walls + 3
+    // The walls of 0 ... walls + 3 whose edges may hold the point, in the same order.
+    uint64_t walls = wallrims(x[i], y[i]);
     for (int k = nextwall(walls, -1); k >= 0; k = nextwall(walls, k)) {
       const Wall& w = wall[k];
       if (w.kaytossa == 0) break;

@@ -36,10 +36,20 @@ struct Target {
 // hit areas overlap, both tanks are hit.
 void testshooter(Target self, Target other1, Target other2, bool with_other2) {
   Tank& shooter = *self.tank;
+  // Hits move no tank, so the hit areas hold for the whole loop. Most projectiles are in
+  // none of them: one test of all three, without a branch each, passes those over.
+  struct Area {
+    int x1, x2, y1, y2;  // exclusive bounds
+    bool meets(int ax, int ay) const { return (x1 < ax) & (ax < x2) & (y1 < ay) & (ay < y2); }
+  };
+  auto area = [](const Tank& t) { return Area{t.x + 2, t.x + 18, t.y + 2, t.y + 18}; };
+  const Area own = area(shooter), first = area(*other1.tank), second = area(*other2.tank);
   for (int i = 0; i < shooter.maxammo; ++i) {
     Ammus& a = shooter.ammus[i];
     if (a.lennossa == 0) continue;
     int16_t ax = a.x, ay = a.y;
+    // All three tests every time: they are cheap, and a branch per area costs more here.
+    if ((int(own.meets(ax, ay)) | int(first.meets(ax, ay)) | int(with_other2 && second.meets(ax, ay))) == 0) continue;
     // Own fire does not look at the shooter's energy: a destroyed tank's projectile can
     // still end in the place where it stood.
     if (a.lentomatka > EXP && Suicide == 1 && projectile_inside(shooter, ax, ay)) {
@@ -47,16 +57,17 @@ void testshooter(Target self, Target other1, Target other2, bool with_other2) {
       explotion.create(ax, ay, self.type, 2);
       damage(shooter, 1, self.type);
     }
-    Target others[2] = {other1, other2};
-    for (int o = 0; o < (with_other2 ? 2 : 1); ++o) {
-      Tank& t = *others[o].tank;
+    auto against = [&](const Target& other) {
+      Tank& t = *other.tank;
       if (t.energia > 0 && projectile_inside(t, ax, ay)) {
         a.lennossa = 0;
-        explotion.create(ax, ay, others[o].type, 2);
+        explotion.create(ax, ay, other.type, 2);
         shooter.osumat = int16_t(shooter.osumat + 1);  // only hits on the others count
-        damage(t, 1, others[o].type);
+        damage(t, 1, other.type);
       }
-    }
+    };
+    against(other1);
+    if (with_other2) against(other2);
   }
 }
 

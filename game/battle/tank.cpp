@@ -18,49 +18,6 @@ bool gate(int32_t& stamp, uint8_t period) {
   return true;
 }
 
-// One counter serves both patterns: advance it, then read the pattern at the new place.
-template <typename Counter, int N>
-int16_t next_minor(Counter& i, const int16_t (&pattern)[N]) {
-  if (i < N - 1)
-    ++i;
-  else
-    i = 0;
-  return pattern[i];
-}
-template <typename Counter>
-int16_t minor1(Counter& i) { return next_minor(i, move1); }
-template <typename Counter>
-int16_t minor2(Counter& i) { return next_minor(i, move2); }
-
-// The direction step table: the change of x and y for one step (+-1 a whole pixel, +-M the
-// minor step of the pattern named), so every step moves one pixel along the major axis.
-constexpr int8_t M = 2;
-struct StepRule {
-  int8_t dx, dy;
-  uint8_t pattern;  // 0 none (the counter is left alone), 1 move1, 2 move2
-};
-constexpr StepRule kSteps[24] = {
-    {0, -1, 0}, {+M, -1, 1}, {+M, -1, 2}, {1, -1, 0},  {1, -M, 2},  {1, -M, 1},   // 0-5
-    {1, 0, 0},  {1, +M, 1},  {1, +M, 2},  {1, 1, 0},   {+M, 1, 2},  {+M, 1, 1},   // 6-11
-    {0, 1, 0},  {-M, 1, 1},  {-M, 1, 2},  {-1, 1, 0},  {-1, +M, 2}, {-1, +M, 1},  // 12-17
-    {-1, 0, 0}, {-1, -M, 1}, {-1, -M, 2}, {-1, -1, 0}, {-M, -1, 2}, {-M, -1, 1},  // 18-23
-};
-
-int16_t change(int8_t rule, int16_t minor) {
-  if (rule == M) return minor;
-  if (rule == -M) return int16_t(-minor);
-  return rule;
-}
-
-template <typename Counter>
-void step_by_table(int16_t dir, int16_t& x, int16_t& y, Counter& i) {
-  if (dir < 0 || dir > 23) return;
-  const StepRule& s = kSteps[dir];
-  int16_t minor = s.pattern == 1 ? minor1(i) : s.pattern == 2 ? minor2(i) : 0;
-  x = int16_t(x + change(s.dx, minor));
-  y = int16_t(y + change(s.dy, minor));
-}
-
 int16_t wrapped(int16_t dir) {
   if (dir < 0) return 23;
   if (dir > 23) return 0;
@@ -90,11 +47,6 @@ bool touches_wall(const Tank& t) {
   return false;
 }
 
-const int16_t move1[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-const int16_t move2[10] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
-
-void step(int16_t dir, int16_t& x, int16_t& y, int16_t& moveindex) { step_by_table(dir, x, y, moveindex); }
-void step(int16_t dir, int16_t& x, int16_t& y, uint8_t& moveindex) { step_by_table(dir, x, y, moveindex); }
 
 void Tank::create(int16_t X, int16_t Y, int16_t type) {
   // A type outside 0-2 (a damaged kvor.cfg) seeks outside the file's pictures and reads
