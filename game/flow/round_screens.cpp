@@ -34,9 +34,8 @@ void playerstats(const Tank& t, int numero, int b) {
 
 }  // namespace
 
-void drawstat() {
+void show_results(Button& ok) {
   Form tausta;
-  Button ok;
   char txt[64];  // the round line with five-digit numbers
   setpanel(tausta, ok);
 
@@ -80,6 +79,19 @@ void drawstat() {
 
   draw(virseg);
   VirSeg = SCREEN;
+}
+
+void next_round() {
+  fadeout(0);
+  uusipeli();
+  movetausta();
+  draw(virseg);
+  fadein(palette, 0);
+}
+
+void drawstat() {
+  Button ok;
+  show_results(ok);
   mouseon();
   for (;;) {
     if (ok.click()) break;
@@ -89,11 +101,7 @@ void drawstat() {
 
   if (Playmode == 1 && Rounds == kierros) return;
 
-  fadeout(0);
-  uusipeli();
-  movetausta();
-  draw(virseg);
-  fadein(palette, 0);
+  next_round();
 }
 
 void info() {
