@@ -91,6 +91,10 @@ std::FILE* open_file(const char* dos_path, const char* mode);
 // name ignoring ASCII case, ties broken bytewise.
 std::vector<std::string> find_files(const char* dos_pattern);
 
+// Where "maps\\..." paths lead: a directory of their own (an online game's maps, sent
+// by its host), or the game directory's maps/ again with an empty string.
+void set_maps_dir(const std::string& dir);
+
 // Text written on the text screen after leaving graphics mode (stdout).
 void console_write(const char* text);
 

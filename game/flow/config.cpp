@@ -81,13 +81,27 @@ void loadcfg() {
   setplayerkeys();
 }
 
-int savecfg() {
-  uint8_t bytes[65];
+void settings_to_bytes(uint8_t out[kConfigBytes]) {
   size_t n = 0;
   for_each_field([&](const Field& field) {
-    to_bytes(field, bytes + n);
+    to_bytes(field, out + n);
     n += field.size;
   });
+}
+
+void settings_from_bytes(const uint8_t in[kConfigBytes]) {
+  size_t n = 0;
+  for_each_field([&](const Field& field) {
+    from_bytes(field, in + n);
+    n += field.size;
+  });
+  setplayerkeys();
+}
+
+int savecfg() {
+  uint8_t bytes[kConfigBytes];
+  size_t n = kConfigBytes;
+  settings_to_bytes(bytes);
 
   // Written beside the old file and renamed over it, so a failed write leaves it whole;
   // unlike the original, every write is checked, so a failure is not reported as success.
