@@ -95,6 +95,11 @@ std::vector<std::string> find_files(const char* dos_pattern);
 // by its host), or the game directory's maps/ again with an empty string.
 void set_maps_dir(const std::string& dir);
 
+// A new empty directory of this run's own under the system's temporary place, and its
+// removal with the files in it. Empty when none could be made.
+std::string make_private_dir();
+void remove_private_dir(const std::string& dir);
+
 // Text written on the text screen after leaving graphics mode (stdout).
 void console_write(const char* text);
 

@@ -42,7 +42,7 @@ std::vector<Packet> samples() {
   v.push_back(p);
   p = {}, p.type = Type::Hash, p.frame = 34, p.hash = 0x0123456789ABCDEFull;
   v.push_back(p);
-  p = {}, p.type = Type::Pause, p.code = 1, p.frame = 99;
+  p = {}, p.type = Type::Pause, p.code = 1, p.on = 1, p.frame = 99;
   v.push_back(p);
   p = {}, p.type = Type::Leave, p.code = 1, p.reason = uint8_t(net::Reason::Silent), p.frame = 700;
   v.push_back(p);
@@ -101,7 +101,8 @@ TEST(Packets, MalformedOnesAreDropped) {
       {"inputs: more frames than a packet holds", 8, [](std::vector<uint8_t>& b) { b[26] = 65; }},
       {"inputs: a seventh control bit", 8, [](std::vector<uint8_t>& b) { b[28] = 0x40; }},
       {"inputs: one player twice", 8, [](std::vector<uint8_t>& b) { b[30] = 0; }},
-      {"pause neither on nor off", 10, [](std::vector<uint8_t>& b) { b[4] = 2; }},
+      {"pause neither on nor off", 10, [](std::vector<uint8_t>& b) { b[5] = 2; }},
+      {"pause of machine 4", 10, [](std::vector<uint8_t>& b) { b[4] = 3; }},
       {"leave of machine 4", 11, [](std::vector<uint8_t>& b) { b[4] = 3; }},
       {"leave without a reason", 11, [](std::vector<uint8_t>& b) { b[5] = 0; }},
   };

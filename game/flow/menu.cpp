@@ -12,6 +12,7 @@
 #include "flow/round_screens.h"
 #include "flow/services.h"
 #include "machine.h"
+#include "net/session.h"
 #include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
@@ -139,6 +140,30 @@ int kvor_main(int argc, char** argv) {
     std::printf("kvor %s\n", KVOR_VERSION);
     return 0;
   }
+  bool online = args.has("--host") || args.has("--join");
+  net::SessionOptions net_options;
+  if (args.has("--join")) {
+    net_options.host = false;
+    if (!net::parse_address(args.value("--join"), false, &net_options.address, &net_options.port)) {
+      std::fprintf(stderr, "kvor: --join needs HOST or HOST:PORT, not %s\n", args.value("--join").c_str());
+      return 2;
+    }
+  } else if (args.has("--host") && !args.given.at("--host").empty()) {
+    std::string unused;
+    if (!net::parse_address(args.value("--host"), true, &unused, &net_options.port)) {
+      std::fprintf(stderr, "kvor: --host needs a port 1-65535, not %s\n", args.value("--host").c_str());
+      return 2;
+    }
+  }
+  if (args.has("--net-log")) net_options.log_path = args.value("--net-log");
+  if (args.has("--net-start")) {
+    const std::string& n = args.value("--net-start");
+    if (n != "2" && n != "3") {
+      std::fprintf(stderr, "kvor: --net-start needs 2 or 3, not %s\n", n.c_str());
+      return 2;
+    }
+    net_options.start_with = n[0] - '0';
+  }
   std::vector<char*> rest;
   for (std::string& a : args.rest) rest.push_back(a.data());
   int status = 0;
@@ -146,11 +171,20 @@ int kvor_main(int argc, char** argv) {
   report_missing_data();
   try {
     setsystem();
-    logo();
-    drawmain();
-    resetmouse();
-    mouseon();
-    loadcfg();
+    if (online) {
+      // Straight into the online game's lobby; the menu follows when it is over.
+      resetmouse();
+      loadcfg();
+      net::play_online(net_options);
+      drawmain();
+      mouseon();
+    } else {
+      logo();
+      drawmain();
+      resetmouse();
+      mouseon();
+      loadcfg();
+    }
     main_menu();
   } catch (const machine::WindowClosed&) {
     // Closing the window leaves from any screen the way Esc leaves the main menu.

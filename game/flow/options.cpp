@@ -9,6 +9,10 @@
 const std::vector<ProgramOption> kProgramOptions = {
     {"--help", nullptr, "print this list and leave"},
     {"--version", nullptr, "print the version and leave"},
+    {"--host", "[PORT]", "host an online game on PORT (23170 when left out)", true},
+    {"--join", "HOST[:PORT]", "join the online game of HOST (port 23170 when left out)"},
+    {"--net-start", "N", "host: start the online game as soon as N machines (2-3) are in"},
+    {"--net-log", "FILE", "write an online game's confirmed controls and world hashes to FILE"},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
@@ -23,7 +27,9 @@ bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
       continue;
     }
     std::vector<std::string>& values = out->given[option->name];
-    if (option->value != nullptr) {
+    if (option->value != nullptr && option->optional) {
+      if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) values.push_back(argv[++i]);
+    } else if (option->value != nullptr) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "kvor: %s needs %s\n", option->name, option->value);
         return false;

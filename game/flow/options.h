@@ -9,6 +9,7 @@ struct ProgramOption {
   const char* name;   // "--record"
   const char* value;  // the value's name in the usage ("FILE"), nullptr when it takes none
   const char* help;   // one line
+  bool optional = false;  // the value may be left out ("--host" alone)
 };
 
 // Every option the program itself takes, in the order --help lists them.

@@ -104,9 +104,8 @@ void drawstat() {
   next_round();
 }
 
-void info() {
+void show_info(Button& ok) {
   Form tausta;
-  Button ok;
   char txt[64];
   setpanel(tausta, ok);
 
@@ -128,6 +127,11 @@ void info() {
 
   draw(virseg);
   VirSeg = SCREEN;
+}
+
+void info() {
+  Button ok;
+  show_info(ok);
   mouseon();
   for (;;) {
     if (key[1] != 0) break;

@@ -11,5 +11,6 @@ void show_results(Button& ok);
 void next_round();
 // Map information (F3 in a battle).
 void info();
+void show_info(Button& ok);  // its panel, without the wait
 // The about screen, from the main menu.
 void about();

@@ -161,6 +161,7 @@ std::vector<uint8_t> write_packet(const Packet& p) {
       break;
     case Type::Pause:
       w.u8(p.code);
+      w.u8(p.on);
       w.u32(uint32_t(p.frame));
       break;
     case Type::Leave:
@@ -267,8 +268,9 @@ bool read_packet(const uint8_t* data, size_t size, Packet* out) {
     case uint8_t(Type::Pause):
       p.type = Type::Pause;
       p.code = r.u8();
+      p.on = r.u8();
       p.frame = r.frame();
-      if (p.code > 1) r.fail();
+      if (p.code >= kMachines || p.on > 1) r.fail();
       break;
     case uint8_t(Type::Leave):
       p.type = Type::Leave;

@@ -48,7 +48,8 @@ struct InputBlock {
 struct Packet {
   Type type = Type::Hello;
   std::string text;                     // Hello: version; MapFile: file name
-  uint8_t code = 0;                     // Refuse: Refusal; Welcome/Leave: machine; Pause: 1 on, 0 off
+  uint8_t code = 0;                     // Refuse: Refusal; Welcome, Leave, Pause: a machine
+  uint8_t on = 0;                       // Pause: 1 on, 0 off
   uint8_t drives[kMachines] = {};       // Lobby/Start: players (bits) each machine drives; Choose: [0]
   uint8_t present = 0;                  // Lobby: machines in (bits)
   uint8_t settings[kConfigBytes] = {};  // Settings

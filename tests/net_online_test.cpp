@@ -1,0 +1,394 @@
+// Online play end to end: headless game processes on the loopback, directly and through
+// a lossy relay, against one machine playing the same controls alone; peers that die,
+// speak another version or send garbage.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <queue>
+#include <sstream>
+#include <thread>
+
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/round_screens.h"
+#include "game_support.h"
+#include "net.h"
+#include "net/packets.h"
+#include "net/rollback.h"
+#include "virtobj/virtobj.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Three tanks on one column, little energy: rounds end in seconds.
+const char kMap[] =
+    "KVOR 1.0 MAP\r\nNAME\r\nKolmen kaupalla\r\nSURFACE\r\n1\r\nPLAYER1\r\n150\r\n125\r\nPLAYER2\r\n150\r\n5\r\n"
+    "PLAYER3\r\n150\r\n65\r\nWALLS\r\n0\r\nBUSHES\r\n0\r\nMINES\r\n0\r\nEND\r\n";
+
+int next_port() {
+  static int port = 24000 + int(getpid() % 2000) * 4;
+  return port++;
+}
+
+// A game directory of its own; only the host's holds the map and the settings.
+std::string game_dir(bool host, int rounds) {
+  std::string dir = test::temp_dir();
+  fs::copy(KVOR_GAME_DIR, dir, fs::copy_options::recursive);
+  fs::remove(fs::path(dir) / "kvor.cfg");
+  fs::remove_all(fs::path(dir) / "maps");
+  fs::create_directory(fs::path(dir) / "maps");
+  if (host) {
+    test::write_file(dir + "/maps/kolme.map", kMap);
+    set_default_settings();
+    Playmode = 1, Rounds = uint8_t(rounds), Player3 = 1, Randommap = 0, Selectedmap = 0, SaveSettings = 0;
+    for (int16_t& e : Energia) e = 3;
+    uint8_t bytes[kConfigBytes];
+    settings_to_bytes(bytes);
+    test::write_file(dir + "/kvor.cfg", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+  }
+  return dir;
+}
+
+// A machine's hands: fire held, turning now and then, OK clicked on the results. The
+// host drives player 1; which of players 2 and 3 a joiner gets depends on who comes in
+// first, so a joiner presses the keys of both, each in a rhythm of its own.
+std::string player_script(int machine, double seconds) {
+  static const int fire[3] = {0x1D, 0x38, 0x32}, left[3] = {0x4B, 0x1F, 0x25}, fwd[3] = {0x48, 0x12, 0x18};
+  std::vector<int> players = machine == 0 ? std::vector<int>{0} : std::vector<int>{1, 2};
+  std::ostringstream s;
+  s << "wait 0.5\n";
+  for (int p : players) s << "down " << fire[p] << "\n";
+  for (int t = 0; t < int(seconds); ++t) {
+    for (int p : players)
+      if ((t + p) % 3 == machine) s << "tap " << left[p] << " 0.15\ntap " << fwd[p] << " 0.2\n";
+    s << "click 160 160\nwait 0.5\n";
+  }
+  return s.str();
+}
+
+struct Process {
+  pid_t pid = -1;
+  std::string dir, log;
+  int status = -1;
+};
+
+Process spawn(const std::string& dir, const std::string& script, const std::vector<std::string>& net_args) {
+  Process pr;
+  pr.dir = dir;
+  pr.log = dir + "/net.log";
+  test::write_file(dir + "/test.script", script);
+  std::vector<std::string> args = {dir + "/kvor", "--headless", "--script", dir + "/test.script", "--net-log", pr.log};
+  args.insert(args.end(), net_args.begin(), net_args.end());
+  pr.pid = fork();
+  if (pr.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::freopen((dir + "/stderr.txt").c_str(), "w", stderr);
+    std::freopen((dir + "/stdout.txt").c_str(), "w", stdout);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pr;
+}
+
+bool log_has(const Process& p, const std::string& text) {
+  return test::read_file(p.log).find(text) != std::string::npos;
+}
+
+// Waits until every log says its game is over, at most `seconds`.
+bool wait_for_end(const std::vector<Process*>& ps, double seconds) {
+  auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  while (Clock::now() < until) {
+    bool all = true;
+    for (Process* p : ps) all &= log_has(*p, "# end\n");
+    if (all) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Closes the window (SIGTERM) and collects the exit status; a process that does not
+// end in 10 s is killed and fails the test.
+void stop(Process& p) {
+  if (p.pid <= 0) return;
+  kill(p.pid, SIGTERM);
+  auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until) {
+    if (waitpid(p.pid, &p.status, WNOHANG) == p.pid) {
+      p.pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ADD_FAILURE() << "process in " << p.dir << " did not end";
+  kill(p.pid, SIGKILL);
+  waitpid(p.pid, &p.status, 0);
+  p.pid = -1;
+}
+
+struct Log {
+  uint32_t seed = 0;
+  int map = 0, maps = 0;
+  uint8_t settings[kConfigBytes] = {};
+  std::vector<FrameInput> inputs;
+  std::vector<uint64_t> hashes;
+  std::map<std::string, long long> figures;  // from the closing line
+  std::vector<std::string> notes;
+};
+
+Log read_log(const std::string& path) {
+  Log l;
+  std::istringstream in(test::read_file(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("# machine", 0) == 0) {
+      std::istringstream h(line.substr(line.find("seed")));
+      std::string word;
+      h >> word >> l.seed >> word >> l.map >> word >> l.maps >> word;
+      for (uint8_t& b : l.settings) {
+        int v;
+        h >> std::hex >> v;
+        b = uint8_t(v);
+      }
+    } else if (line.rfind("# frames", 0) == 0) {
+      std::istringstream h(line.substr(2));
+      std::string name;
+      double v;
+      while (h >> name >> v) l.figures[name] = (long long)v;
+    } else if (line.rfind("#", 0) == 0) {
+      if (line != "# end") l.notes.push_back(line.substr(2));
+    } else if (!line.empty()) {
+      std::istringstream f(line);
+      int frame, c0, c1, c2;
+      std::string hash;
+      f >> frame >> c0 >> c1 >> c2 >> hash;
+      EXPECT_EQ(frame, int(l.inputs.size())) << path;
+      l.inputs.push_back(FrameInput{{uint8_t(c0), uint8_t(c1), uint8_t(c2)}});
+      l.hashes.push_back(std::stoull(hash, nullptr, 16));
+    }
+  }
+  return l;
+}
+
+// The relay between the joiners and the host: every datagram delayed, jittered and
+// maybe dropped, from a fixed seed.
+class Relay {
+ public:
+  Relay(int listen_port, int host_port, int delay_ms, int jitter_ms, int loss_percent)
+      : delay_(delay_ms), jitter_(jitter_ms), loss_(loss_percent) {
+    listen_ = bound_socket(listen_port);
+    host_ = address(host_port);
+    thread_ = std::thread([this] { loop(); });
+  }
+  ~Relay() {
+    stop_ = true;
+    thread_.join();
+    ::close(listen_);
+    for (auto& [key, fd] : upstream_) ::close(fd);
+  }
+  long long dropped() const { return dropped_; }
+  long long passed() const { return passed_; }
+
+ private:
+  struct Datagram {
+    Clock::time_point due;
+    int from_fd;
+    sockaddr_in to;
+    std::vector<uint8_t> bytes;
+    bool operator<(const Datagram& o) const { return due > o.due; }
+  };
+
+  static sockaddr_in address(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  static int bound_socket(int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = address(port);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return fd;
+  }
+  uint32_t next() {
+    state_ = state_ * 1103515245u + 12345u;
+    return (state_ >> 16) & 0x7FFF;
+  }
+  void schedule(int from_fd, const sockaddr_in& to, const uint8_t* data, size_t n) {
+    if (int(next() % 100) < loss_) {
+      dropped_ += 1;
+      return;
+    }
+    int ms = delay_ + (jitter_ > 0 ? int(next() % uint32_t(2 * jitter_ + 1)) - jitter_ : 0);
+    queue_.push(Datagram{Clock::now() + std::chrono::milliseconds(ms), from_fd, to, {data, data + n}});
+  }
+  void loop() {
+    uint8_t buf[2048];
+    while (!stop_) {
+      std::vector<pollfd> fds = {{listen_, POLLIN, 0}};
+      std::vector<sockaddr_in> clients = {{}};
+      for (auto& [key, fd] : upstream_) {
+        fds.push_back({fd, POLLIN, 0});
+        clients.push_back(client_of_[fd]);
+      }
+      ::poll(fds.data(), fds.size(), 1);
+      for (size_t i = 0; i < fds.size(); ++i) {
+        if ((fds[i].revents & POLLIN) == 0) continue;
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(fds[i].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n <= 0) continue;
+        if (i == 0) {
+          uint64_t key = (uint64_t(from.sin_addr.s_addr) << 16) | from.sin_port;
+          if (!upstream_.count(key)) {
+            int fd = bound_socket(0);
+            upstream_[key] = fd;
+            client_of_[fd] = from;
+          }
+          schedule(upstream_[key], host_, buf, size_t(n));
+        } else {
+          schedule(listen_, clients[i], buf, size_t(n));
+        }
+      }
+      while (!queue_.empty() && queue_.top().due <= Clock::now()) {
+        const Datagram& d = queue_.top();
+        sendto(d.from_fd, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
+        passed_ += 1;
+        queue_.pop();
+      }
+    }
+  }
+
+  int delay_, jitter_, loss_;
+  int listen_;
+  sockaddr_in host_;
+  std::map<uint64_t, int> upstream_;
+  std::map<int, sockaddr_in> client_of_;
+  std::priority_queue<Datagram> queue_;
+  uint32_t state_ = 777;
+  std::atomic<bool> stop_{false};
+  std::atomic<long long> dropped_{0}, passed_{0};
+  std::thread thread_;
+};
+
+class OnlineTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (Process& p : ps_) stop(p);
+  }
+
+  // Plays the host's settings and map with the log's controls on this one machine:
+  // every frame's world hash must be the log's.
+  void expect_alone_equal(const Log& log, const std::string& host_dir) {
+    ASSERT_FALSE(log.inputs.empty());
+    test::fresh_world();
+    std::string previous = test::enter_dir(host_dir);
+    ASSERT_EQ(setsystem("system.fnt", virseg), 1);
+    sysfont.vali = 1;
+    reset_world();
+    player1.numero = 1, player2.numero = 2, player3.numero = 3;
+    settings_from_bytes(log.settings);
+    MAPS = uint8_t(log.maps);
+    Selectedmap = uint8_t(log.map);
+    world.random_state = log.seed;
+    kierros = 0;
+    uusipeli();
+    world.refresh = Refresh{0, 0, ""};
+    std::vector<uint64_t> hashes;
+    net::Rollback rb(7, 7, {}, [&](int32_t, const FrameInput&, const World& after) {
+      hashes.push_back(net::world_hash(after));
+    });
+    bool over = false;
+    while (!over && rb.frame() < int32_t(log.inputs.size())) {
+      rb.local_controls(log.inputs[size_t(rb.frame())].controls);
+      if (rb.step() == net::Rollback::Step::RoundOver) {
+        kierros += 1;
+        Button ok;
+        show_results(ok);
+        if (Playmode == 1 && Rounds == kierros) {
+          over = true;
+        } else {
+          uusipeli();
+          rb.new_round();
+        }
+      }
+    }
+    test::enter_dir(previous);
+    ASSERT_EQ(hashes.size(), log.hashes.size());
+    for (size_t f = 0; f < hashes.size(); ++f) ASSERT_EQ(hashes[f], log.hashes[f]) << "frame " << f;
+    EXPECT_TRUE(over) << "the game alone did not end where the log does";
+  }
+
+  // Three machines, one player each, play a game of `rounds` rounds to its end; the
+  // joiners reach the host on `join_port`.
+  void play_three(int host_port, int join_port, int rounds, double seconds) {
+    std::string dirs[3];
+    for (int i = 0; i < 3; ++i) dirs[i] = game_dir(i == 0, rounds);
+    ps_.push_back(spawn(dirs[0], player_script(0, seconds), {"--host", std::to_string(host_port), "--net-start", "3"}));
+    for (int i = 1; i < 3; ++i)
+      ps_.push_back(spawn(dirs[i], player_script(i, seconds), {"--join", "127.0.0.1:" + std::to_string(join_port)}));
+    std::vector<Process*> all = {&ps_[0], &ps_[1], &ps_[2]};
+    for (int i = 0; i < 3; ++i) std::printf("machine %d in %s\n", i + 1, dirs[i].c_str());
+    ASSERT_TRUE(wait_for_end(all, seconds)) << "the game did not end in time";
+    Log logs[3];
+    for (int i = 0; i < 3; ++i) logs[i] = read_log(ps_[size_t(i)].log);
+    for (int i = 0; i < 3; ++i) {
+      for (const std::string& n : logs[i].notes) ADD_FAILURE() << "machine " << i + 1 << ": " << n;
+      EXPECT_EQ(logs[i].figures["bad"], 0) << "machine " << i + 1;
+      ASSERT_EQ(logs[i].inputs.size(), logs[0].inputs.size()) << "machine " << i + 1;
+      for (size_t f = 0; f < logs[0].inputs.size(); ++f) {
+        ASSERT_EQ(std::memcmp(logs[i].inputs[f].controls, logs[0].inputs[f].controls, 3), 0) << i << " " << f;
+        ASSERT_EQ(logs[i].hashes[f], logs[0].hashes[f]) << i << " " << f;
+      }
+      std::printf("machine %d: frames %lld rollbacks %lld resimulated %lld stalls %lld sent %lld bytes, longest frame %lld ms\n",
+                  i + 1, logs[i].figures["frames"], logs[i].figures["rollbacks"], logs[i].figures["resimulated"],
+                  logs[i].figures["stalls"], logs[i].figures["sent"], logs[i].figures["longest"]);
+    }
+    // Every player drove: each one's controls changed in the game.
+    for (int p = 0; p < 3; ++p) {
+      bool pressed = false;
+      for (const FrameInput& in : logs[0].inputs) pressed |= in.controls[p] != 0;
+      EXPECT_TRUE(pressed) << "player " << p + 1;
+    }
+    expect_alone_equal(logs[0], dirs[0]);
+    for (Process& p : ps_) {
+      stop(p);
+      EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.dir << " status " << p.status;
+    }
+  }
+
+  std::vector<Process> ps_;
+};
+
+TEST_F(OnlineTest, ThreeMachinesOnTheLoopbackPlayAGameAsOneAlone) {
+  int port = next_port();
+  play_three(port, port, 3, 60);
+}
+
+TEST_F(OnlineTest, ThreeMachinesThroughALossyDelayedRelay) {
+  int port = next_port(), relay_port = next_port();
+  Relay relay(relay_port, port, 100, 20, 5);
+  play_three(port, relay_port, 2, 60);
+  EXPECT_GT(relay.dropped(), 0);
+  std::printf("relay: %lld datagrams passed, %lld dropped\n", relay.passed(), relay.dropped());
+}
+
+}  // namespace
