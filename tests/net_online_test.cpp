@@ -45,9 +45,12 @@ int next_port() {
   return port++;
 }
 
+std::vector<std::string> made_dirs;  // removed after a test that passed
+
 // A game directory of its own; only the host's holds the map and the settings.
 std::string game_dir(bool host, int rounds) {
   std::string dir = test::temp_dir();
+  made_dirs.push_back(dir);
   fs::copy(KVOR_GAME_DIR, dir, fs::copy_options::recursive);
   fs::remove(fs::path(dir) / "kvor.cfg");
   fs::remove_all(fs::path(dir) / "maps");
@@ -145,6 +148,7 @@ void stop(Process& p) {
 
 struct Log {
   uint32_t seed = 0;
+  int drives = 0;  // the players this machine drove (bits)
   int map = 0, maps = 0;
   uint8_t settings[kConfigBytes] = {};
   std::vector<FrameInput> inputs;
@@ -155,10 +159,13 @@ struct Log {
 
 Log read_log(const std::string& path) {
   Log l;
-  std::istringstream in(test::read_file(path));
+  std::string text = test::read_file(path);
+  text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);  // whole lines only
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("# machine", 0) == 0) {
+      l.drives = std::stoi(line.substr(line.find("drives") + 7));
       std::istringstream h(line.substr(line.find("seed")));
       std::string word;
       h >> word >> l.seed >> word >> l.map >> word >> l.maps >> word;
@@ -293,6 +300,9 @@ class OnlineTest : public ::testing::Test {
  protected:
   void TearDown() override {
     for (Process& p : ps_) stop(p);
+    if (!HasFailure())
+      for (const std::string& d : made_dirs) fs::remove_all(d);
+    made_dirs.clear();
   }
 
   // Plays the host's settings and map with the log's controls on this one machine:
@@ -389,6 +399,224 @@ TEST_F(OnlineTest, ThreeMachinesThroughALossyDelayedRelay) {
   play_three(port, relay_port, 2, 60);
   EXPECT_GT(relay.dropped(), 0);
   std::printf("relay: %lld datagrams passed, %lld dropped\n", relay.passed(), relay.dropped());
+}
+
+}  // namespace
+
+namespace {
+
+// This test process as a bare peer of a game process, speaking packets directly.
+struct Peer {
+  explicit Peer(int port) {
+    std::string error;
+    EXPECT_TRUE(machine::net::join("127.0.0.1", uint16_t(port), &error)) << error;
+  }
+  ~Peer() { machine::net::close(); }
+  // The next event of the kinds asked for, waiting at most `seconds`.
+  machine::net::Event wait(machine::net::Event::Kind kind, double seconds) {
+    auto until = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (Clock::now() < until) {
+      machine::net::Event e = machine::net::poll(10);
+      if (e.kind == kind) return e;
+      if (e.kind == machine::net::Event::Disconnected) return e;
+    }
+    return {};
+  }
+  void send(const net::Packet& p) { machine::net::send(0, net::write_packet(p), true); }
+  // The next packet read, skipping the kinds in `skip`.
+  bool next(net::Packet* out, double seconds, std::vector<net::Type> skip = {}) {
+    for (;;) {
+      machine::net::Event e = wait(machine::net::Event::Received, seconds);
+      if (e.kind != machine::net::Event::Received) return false;
+      if (!net::read_packet(e.data.data(), e.data.size(), out)) return false;
+      if (std::find(skip.begin(), skip.end(), out->type) == skip.end()) return true;
+    }
+  }
+};
+
+net::Packet hello(const char* version) {
+  net::Packet p;
+  p.type = net::Type::Hello;
+  p.text = version;
+  return p;
+}
+
+// The host waits in its lobby, as for a game to come.
+Process lobby_host(int port) {
+  return spawn(game_dir(true, 2), "wait 60\n", {"--host", std::to_string(port)});
+}
+
+void wait_listening() { std::this_thread::sleep_for(std::chrono::milliseconds(800)); }
+
+TEST_F(OnlineTest, AKilledPeerIsDroppedAndTheOthersPlayOn) {
+  int port = next_port();
+  std::string dirs[3];
+  for (int i = 0; i < 3; ++i) dirs[i] = game_dir(i == 0, 50);
+  ps_.push_back(spawn(dirs[0], player_script(0, 60), {"--host", std::to_string(port), "--net-start", "3"}));
+  for (int i = 1; i < 3; ++i)
+    ps_.push_back(spawn(dirs[i], player_script(i, 60), {"--join", "127.0.0.1:" + std::to_string(port)}));
+  auto frames = [](const Process& p) { return read_log(p.log).inputs.size(); };
+  auto until = Clock::now() + std::chrono::seconds(20);
+  while (frames(ps_[0]) < 300 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GE(frames(ps_[0]), 300u) << "the game did not start";
+  kill(ps_[2].pid, SIGKILL);
+  waitpid(ps_[2].pid, &ps_[2].status, 0);
+  ps_[2].pid = -1;
+  auto killed = Clock::now();
+  until = killed + std::chrono::seconds(10);
+  while (!(log_has(ps_[0], "putosi") && log_has(ps_[1], "putosi")) && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
+  std::printf("dropped after %.1f s\n", seconds);
+  ASSERT_TRUE(log_has(ps_[0], "putosi")) << "the host did not drop the killed peer";
+  ASSERT_TRUE(log_has(ps_[1], "putosi")) << "the other joiner was not told";
+  EXPECT_GE(seconds, 4.0);
+  size_t at_drop = frames(ps_[0]);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_GT(frames(ps_[0]), at_drop + 70) << "the others did not play on";
+  stop(ps_[0]);
+  stop(ps_[1]);
+  Log host = read_log(ps_[0].log), joiner = read_log(ps_[1].log);
+  size_t n = std::min(host.inputs.size(), joiner.inputs.size());
+  ASSERT_GT(n, at_drop);
+  for (size_t f = 0; f < n; ++f) ASSERT_EQ(host.hashes[f], joiner.hashes[f]) << f;
+  // The killed machine's player stands still from some frame on, the same on both.
+  int gone = read_log(ps_[2].log).drives == 4 ? 2 : 1;
+  size_t still = n;
+  while (still > 0 && host.inputs[still - 1].controls[gone] == 0) --still;
+  EXPECT_LT(still, at_drop);
+  for (size_t f = still; f < n; ++f) ASSERT_EQ(joiner.inputs[f].controls[gone], 0) << f;
+}
+
+TEST_F(OnlineTest, AnotherVersionIsRefusedWithAClearLine) {
+  int port = next_port();
+  ps_.push_back(lobby_host(port));
+  wait_listening();
+  {
+    Peer peer(port);
+    ASSERT_EQ(peer.wait(machine::net::Event::Connected, 5).kind, machine::net::Event::Connected);
+    peer.send(hello("0.9"));
+    net::Packet p;
+    ASSERT_TRUE(peer.next(&p, 5));
+    EXPECT_EQ(p.type, net::Type::Refuse);
+    EXPECT_EQ(p.code, uint8_t(net::Refusal::Version));
+  }
+  {
+    // A packet of another protocol version: the host answers in its own, so that the
+    // other side can tell what went wrong.
+    Peer peer(port);
+    ASSERT_EQ(peer.wait(machine::net::Event::Connected, 5).kind, machine::net::Event::Connected);
+    std::vector<uint8_t> b = net::write_packet(hello(KVOR_VERSION));
+    b[2] = net::kProtocolVersion + 1;
+    machine::net::send(0, b, true);
+    net::Packet p;
+    ASSERT_TRUE(peer.next(&p, 5));
+    EXPECT_EQ(p.type, net::Type::Refuse);
+    EXPECT_EQ(p.code, uint8_t(net::Refusal::Version));
+  }
+  // A game process joining a host of another protocol version says so and stops.
+  std::string error;
+  int other = next_port();
+  ASSERT_TRUE(machine::net::host(uint16_t(other), 2, &error)) << error;
+  Process joiner = spawn(game_dir(false, 2), "wait 60\n", {"--join", "127.0.0.1:" + std::to_string(other)});
+  ps_.push_back(joiner);
+  auto until = Clock::now() + std::chrono::seconds(10);
+  bool answered = false;
+  while (Clock::now() < until && !log_has(ps_.back(), "# end")) {
+    machine::net::Event e = machine::net::poll(10);
+    if (e.kind == machine::net::Event::Received && !answered) {
+      net::Packet welcome;
+      welcome.type = net::Type::Welcome;
+      welcome.code = 1;
+      std::vector<uint8_t> b = net::write_packet(welcome);
+      b[2] = net::kProtocolVersion + 1;
+      machine::net::send(e.peer, b, true);
+      answered = true;
+    }
+  }
+  machine::net::close();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(log_has(ps_.back(), "# Eri versio kuin is\x84nn\x84ll\x84\n"));
+  EXPECT_TRUE(log_has(ps_.back(), "# end"));
+}
+
+TEST_F(OnlineTest, GarbageAtTheHostIsDroppedAndCounted) {
+  int port = next_port();
+  ps_.push_back(lobby_host(port));
+  wait_listening();
+  Peer peer(port);
+  ASSERT_EQ(peer.wait(machine::net::Event::Connected, 5).kind, machine::net::Event::Connected);
+  uint32_t r = 99;
+  auto next = [&r]() {
+    r ^= r << 13, r ^= r >> 17, r ^= r << 5;
+    return r;
+  };
+  // Before its hello and after it: noise behind the right header, mutated packets, and
+  // well-formed packets that a joiner has no business sending.
+  auto noise = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      std::vector<uint8_t> b = {'K', 'V', net::kProtocolVersion, uint8_t(next() % 14)};
+      for (uint32_t n = next() % 200; n > 0; --n) b.push_back(uint8_t(next()));
+      machine::net::send(0, b, (i & 1) == 0);
+      if (i % 50 == 0) machine::net::poll(1);
+    }
+  };
+  noise(500);
+  peer.send(hello(KVOR_VERSION));
+  net::Packet p;
+  ASSERT_TRUE(peer.next(&p, 5, {}));
+  EXPECT_EQ(p.type, net::Type::Welcome);
+  noise(1500);
+  net::Packet fake;
+  fake.type = net::Type::Start;  // only the host starts
+  peer.send(fake);
+  fake = {};
+  fake.type = net::Type::Leave;  // in the name of another machine
+  fake.code = 2;
+  fake.reason = uint8_t(net::Reason::Quit);
+  peer.send(fake);
+  // Still answering: a choice of player comes back as a lobby.
+  net::Packet choose;
+  choose.type = net::Type::Choose;
+  choose.drives[0] = 2;
+  peer.send(choose);
+  bool lobby = false;
+  while (peer.next(&p, 5, {net::Type::Settings, net::Type::MapFile}))
+    if (p.type == net::Type::Lobby && p.drives[1] == 2) {
+      lobby = true;
+      break;
+    }
+  EXPECT_TRUE(lobby) << "the host stopped answering";
+  machine::net::close();
+  stop(ps_[0]);
+  EXPECT_TRUE(WIFEXITED(ps_[0].status) && WEXITSTATUS(ps_[0].status) == 0) << ps_[0].status;
+  Log l = read_log(ps_[0].log);
+  std::printf("bad packets counted: %lld\n", l.figures["bad"]);
+  EXPECT_GT(l.figures["bad"], 1000);
+}
+
+TEST_F(OnlineTest, AFullGameAndANobodyThereEndWithALine) {
+  int port = next_port();
+  ps_.push_back(lobby_host(port));
+  wait_listening();
+  for (int i = 1; i < 3; ++i)
+    ps_.push_back(spawn(game_dir(false, 2), "wait 60\n", {"--join", "127.0.0.1:" + std::to_string(port)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  {
+    Peer peer(port);
+    ASSERT_EQ(peer.wait(machine::net::Event::Connected, 5).kind, machine::net::Event::Connected);
+    net::Packet p;
+    ASSERT_TRUE(peer.next(&p, 5));
+    EXPECT_EQ(p.type, net::Type::Refuse);
+    EXPECT_EQ(p.code, uint8_t(net::Refusal::Full));
+  }
+  // Nobody listens on this port: the joiner gives up with a line, it does not hang.
+  int empty = next_port();
+  ps_.push_back(spawn(game_dir(false, 2), "wait 60\n", {"--join", "127.0.0.1:" + std::to_string(empty)}));
+  auto until = Clock::now() + std::chrono::seconds(12);
+  while (Clock::now() < until && !log_has(ps_.back(), "# end")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(log_has(ps_.back(), "ei onnistunut\n"));
+  EXPECT_TRUE(log_has(ps_.back(), "# end"));
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ bool Session::open() {
   bool ok = host_ ? mn::host(opt_.port, kMachines, &error) : mn::join(opt_.address, opt_.port, &error);
   if (!ok) end(error);
   if (!opt_.log_path.empty()) log_ = machine::open_file(opt_.log_path.c_str(), "w");
+  if (log_) std::setvbuf(log_, nullptr, _IOLBF, 0);  // whole lines, for whoever watches it
   return ok;
 }
 
@@ -974,12 +975,11 @@ void Session::run() {
 
 void Session::finish(const uint8_t* own_settings, uint8_t own_maps, uint8_t own_selected) {
   if (log_) {
-    if (rb_) {
-      const Rollback::Stats& s = rb_->stats();
-      std::fprintf(log_, "# frames %lld rollbacks %lld resimulated %lld stalls %lld bad %lld sent %llu longest %.1f\n",
-                   (long long)s.frames, (long long)s.rollbacks, (long long)s.resimulated, (long long)s.stalls,
-                   (long long)bad_packets_, (unsigned long long)mn::bytes_sent(), longest_frame_ms_);
-    }
+    Rollback::Stats s;
+    if (rb_) s = rb_->stats();
+    std::fprintf(log_, "# frames %lld rollbacks %lld resimulated %lld stalls %lld bad %lld sent %llu longest %.1f\n",
+                 (long long)s.frames, (long long)s.rollbacks, (long long)s.resimulated, (long long)s.stalls,
+                 (long long)bad_packets_, (unsigned long long)mn::bytes_sent(), longest_frame_ms_);
     std::fprintf(log_, "# end\n");
     std::fflush(log_);
   }
