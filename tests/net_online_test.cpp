@@ -27,6 +27,7 @@
 #include "net.h"
 #include "net/packets.h"
 #include "net/rollback.h"
+#include "udp_relay.h"
 #include "virtobj/virtobj.h"
 
 namespace fs = std::filesystem;
@@ -194,108 +195,6 @@ Log read_log(const std::string& path) {
   return l;
 }
 
-// The relay between the joiners and the host: every datagram delayed, jittered and
-// maybe dropped, from a fixed seed.
-class Relay {
- public:
-  Relay(int listen_port, int host_port, int delay_ms, int jitter_ms, int loss_percent)
-      : delay_(delay_ms), jitter_(jitter_ms), loss_(loss_percent) {
-    listen_ = bound_socket(listen_port);
-    host_ = address(host_port);
-    thread_ = std::thread([this] { loop(); });
-  }
-  ~Relay() {
-    stop_ = true;
-    thread_.join();
-    ::close(listen_);
-    for (auto& [key, fd] : upstream_) ::close(fd);
-  }
-  long long dropped() const { return dropped_; }
-  long long passed() const { return passed_; }
-
- private:
-  struct Datagram {
-    Clock::time_point due;
-    int from_fd;
-    sockaddr_in to;
-    std::vector<uint8_t> bytes;
-    bool operator<(const Datagram& o) const { return due > o.due; }
-  };
-
-  static sockaddr_in address(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
-  static int bound_socket(int port) {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = address(port);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    return fd;
-  }
-  uint32_t next() {
-    state_ = state_ * 1103515245u + 12345u;
-    return (state_ >> 16) & 0x7FFF;
-  }
-  void schedule(int from_fd, const sockaddr_in& to, const uint8_t* data, size_t n) {
-    if (int(next() % 100) < loss_) {
-      dropped_ += 1;
-      return;
-    }
-    int ms = delay_ + (jitter_ > 0 ? int(next() % uint32_t(2 * jitter_ + 1)) - jitter_ : 0);
-    queue_.push(Datagram{Clock::now() + std::chrono::milliseconds(ms), from_fd, to, {data, data + n}});
-  }
-  void loop() {
-    uint8_t buf[2048];
-    while (!stop_) {
-      std::vector<pollfd> fds = {{listen_, POLLIN, 0}};
-      std::vector<sockaddr_in> clients = {{}};
-      for (auto& [key, fd] : upstream_) {
-        fds.push_back({fd, POLLIN, 0});
-        clients.push_back(client_of_[fd]);
-      }
-      ::poll(fds.data(), fds.size(), 1);
-      for (size_t i = 0; i < fds.size(); ++i) {
-        if ((fds[i].revents & POLLIN) == 0) continue;
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        ssize_t n = recvfrom(fds[i].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n <= 0) continue;
-        if (i == 0) {
-          uint64_t key = (uint64_t(from.sin_addr.s_addr) << 16) | from.sin_port;
-          if (!upstream_.count(key)) {
-            int fd = bound_socket(0);
-            upstream_[key] = fd;
-            client_of_[fd] = from;
-          }
-          schedule(upstream_[key], host_, buf, size_t(n));
-        } else {
-          schedule(listen_, clients[i], buf, size_t(n));
-        }
-      }
-      while (!queue_.empty() && queue_.top().due <= Clock::now()) {
-        const Datagram& d = queue_.top();
-        sendto(d.from_fd, d.bytes.data(), d.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&d.to), sizeof d.to);
-        passed_ += 1;
-        queue_.pop();
-      }
-    }
-  }
-
-  int delay_, jitter_, loss_;
-  int listen_;
-  sockaddr_in host_;
-  std::map<uint64_t, int> upstream_;
-  std::map<int, sockaddr_in> client_of_;
-  std::priority_queue<Datagram> queue_;
-  uint32_t state_ = 777;
-  std::atomic<bool> stop_{false};
-  std::atomic<long long> dropped_{0}, passed_{0};
-  std::thread thread_;
-};
-
 class OnlineTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -368,9 +267,11 @@ class OnlineTest : public ::testing::Test {
         ASSERT_EQ(std::memcmp(logs[i].inputs[f].controls, logs[0].inputs[f].controls, 3), 0) << i << " " << f;
         ASSERT_EQ(logs[i].hashes[f], logs[0].hashes[f]) << i << " " << f;
       }
-      std::printf("machine %d: frames %lld rollbacks %lld resimulated %lld stalls %lld sent %lld bytes, longest frame %lld ms\n",
-                  i + 1, logs[i].figures["frames"], logs[i].figures["rollbacks"], logs[i].figures["resimulated"],
-                  logs[i].figures["stalls"], logs[i].figures["sent"], logs[i].figures["longest"]);
+      auto& f = logs[i].figures;
+      std::printf("machine %d: frames %lld rollbacks %lld resimulated %lld stalls %lld; in the battle %.0f bytes/s "
+                  "sent, longest frame %lld ms\n",
+                  i + 1, f["frames"], f["rollbacks"], f["resimulated"], f["stalls"],
+                  f["battle_ms"] > 0 ? f["battle_sent"] * 1000.0 / double(f["battle_ms"]) : 0.0, f["longest"]);
     }
     // Every player drove: each one's controls changed in the game.
     for (int p = 0; p < 3; ++p) {
@@ -395,7 +296,8 @@ TEST_F(OnlineTest, ThreeMachinesOnTheLoopbackPlayAGameAsOneAlone) {
 
 TEST_F(OnlineTest, ThreeMachinesThroughALossyDelayedRelay) {
   int port = next_port(), relay_port = next_port();
-  Relay relay(relay_port, port, 100, 20, 5);
+  test::Relay relay(relay_port, port, 100, 20, 5);
+  ASSERT_TRUE(relay.ok());
   play_three(port, relay_port, 2, 60);
   EXPECT_GT(relay.dropped(), 0);
   std::printf("relay: %lld datagrams passed, %lld dropped\n", relay.passed(), relay.dropped());

@@ -12,6 +12,7 @@
 #include "flow/round_screens.h"
 #include "flow/services.h"
 #include "machine.h"
+#include "net/net_screen.h"
 #include "net/session.h"
 #include "setup/asetukset.h"
 #include "state.h"
@@ -74,6 +75,15 @@ void main_menu() {
       drawmain();
       mouseon();
     }
+    // Not in the picture: a button of our own to its right, clear of the four areas. Its
+    // key is read without a poll of its own, so the pass polls as often as it always did.
+    if (key.raw(kNetKey) != 0 || (x >= kNetButtonX1 && x <= kNetButtonX2 && y >= kNetButtonY1 && y <= kNetButtonY2 &&
+                              button == 1)) {
+      mouseoff();
+      net_screen();
+      drawmain();
+      mouseon();
+    }
   }
 }
 
@@ -125,6 +135,7 @@ void logo() {
 void drawmain() {
   loadpalette("menu.pal", palette);
   loadraw("gfx\\logomenu.gfx", virtscr, 64000, 64000);
+  draw_net_button();
   draw(virseg);
   fadein(palette, 0);
 }

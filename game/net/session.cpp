@@ -127,6 +127,8 @@ class Session {
   std::string maps_dir_;
   bool lobby_dirty_ = true;
   uint8_t gone_ = 0;  // machines dropped from the game
+  uint32_t battle_started_ms_ = 0;
+  uint64_t battle_started_bytes_ = 0;
 };
 
 Session::~Session() {
@@ -877,6 +879,8 @@ bool Session::results() {
 
 void Session::battle() {
   setup_battle();
+  battle_started_ms_ = mn::now_ms();
+  battle_started_bytes_ = mn::bytes_sent();
   int32_t rtt_checked = -1000;
   while (!ended_) {
     pump(0);
@@ -977,9 +981,14 @@ void Session::finish(const uint8_t* own_settings, uint8_t own_maps, uint8_t own_
   if (log_) {
     Rollback::Stats s;
     if (rb_) s = rb_->stats();
-    std::fprintf(log_, "# frames %lld rollbacks %lld resimulated %lld stalls %lld bad %lld sent %llu longest %.1f\n",
+    uint32_t battle_ms = battle_started_ms_ ? mn::now_ms() - battle_started_ms_ : 0;
+    uint64_t battle_sent = battle_started_ms_ ? mn::bytes_sent() - battle_started_bytes_ : 0;
+    std::fprintf(log_,
+                 "# frames %lld rollbacks %lld resimulated %lld stalls %lld bad %lld sent %llu longest %.1f "
+                 "battle_ms %u battle_sent %llu\n",
                  (long long)s.frames, (long long)s.rollbacks, (long long)s.resimulated, (long long)s.stalls,
-                 (long long)bad_packets_, (unsigned long long)mn::bytes_sent(), longest_frame_ms_);
+                 (long long)bad_packets_, (unsigned long long)mn::bytes_sent(), longest_frame_ms_, battle_ms,
+                 (unsigned long long)battle_sent);
     std::fprintf(log_, "# end\n");
     std::fflush(log_);
   }
