@@ -64,6 +64,16 @@ TEST(Packets, EveryTypeReadsBackAsWritten) {
   EXPECT_EQ(q.block[1].player, 2);
   EXPECT_EQ(q.block[1].held[63], 63);
   EXPECT_EQ(q.known[1], 1200);
+  // Held controls cost two bytes a run, not one a frame.
+  Packet held;
+  held.type = Type::Inputs, held.blocks = 1, held.block[0].player = 1, held.block[0].count = 64;
+  for (int i = 0; i < 64; ++i) held.block[0].held[i] = i < 40 ? 0x21 : 0x05;
+  b = net::write_packet(held);
+  EXPECT_EQ(b.size(), 4u + 16u + 1u + 7u + 4u);
+  ASSERT_TRUE(net::read_packet(b.data(), b.size(), &q));
+  EXPECT_EQ(q.block[0].held[39], 0x21);
+  EXPECT_EQ(q.block[0].held[40], 0x05);
+  EXPECT_EQ(q.block[0].count, 64);
 }
 
 // A field of a sample packet changed to something the reader must refuse.
@@ -100,7 +110,11 @@ TEST(Packets, MalformedOnesAreDropped) {
       {"inputs: no frames", 8, [](std::vector<uint8_t>& b) { b[26] = 0; }},
       {"inputs: more frames than a packet holds", 8, [](std::vector<uint8_t>& b) { b[26] = 65; }},
       {"inputs: a seventh control bit", 8, [](std::vector<uint8_t>& b) { b[28] = 0x40; }},
-      {"inputs: one player twice", 8, [](std::vector<uint8_t>& b) { b[30] = 0; }},
+      {"inputs: one player twice", 8, [](std::vector<uint8_t>& b) { b[34] = 0; }},
+      {"inputs: runs longer than the frames", 8, [](std::vector<uint8_t>& b) { b[29] = 2; }},
+      {"inputs: runs shorter than the frames", 8, [](std::vector<uint8_t>& b) { b[27] = 2, b.erase(b.begin() + 32, b.begin() + 34); }},
+      {"inputs: a run of no frames", 8, [](std::vector<uint8_t>& b) { b[29] = 0; }},
+      {"inputs: two runs of one value", 8, [](std::vector<uint8_t>& b) { b[30] = 1; }},
       {"pause neither on nor off", 10, [](std::vector<uint8_t>& b) { b[5] = 2; }},
       {"pause of machine 4", 10, [](std::vector<uint8_t>& b) { b[4] = 3; }},
       {"leave of machine 4", 11, [](std::vector<uint8_t>& b) { b[4] = 3; }},

@@ -149,10 +149,27 @@ std::vector<uint8_t> write_packet(const Packet& p) {
       w.u8(p.blocks);
       for (int b = 0; b < p.blocks && b < 3; ++b) {
         const InputBlock& ib = p.block[b];
+        // Controls are held for many frames: runs of one value, each value and length.
+        int count = ib.count <= kMaxInputFrames ? ib.count : kMaxInputFrames;
         w.u8(ib.player);
         w.u32(uint32_t(ib.start));
-        w.u8(ib.count);
-        w.bytes(ib.held, ib.count <= kMaxInputFrames ? ib.count : kMaxInputFrames);
+        w.u8(uint8_t(count));
+        uint8_t runs[kMaxInputFrames][2];
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+          if (n > 0 && runs[n - 1][0] == ib.held[i]) {
+            runs[n - 1][1] += 1;
+          } else {
+            runs[n][0] = ib.held[i];
+            runs[n][1] = 1;
+            ++n;
+          }
+        }
+        w.u8(uint8_t(n));
+        for (int r = 0; r < n; ++r) {
+          w.u8(runs[r][0]);
+          w.u8(runs[r][1]);
+        }
       }
       break;
     case Type::Hash:
@@ -255,9 +272,19 @@ bool read_packet(const uint8_t* data, size_t size, Packet* out) {
         }
         for (int o = 0; o < b; ++o)
           if (p.block[o].player == ib.player) r.fail();
-        r.bytes(ib.held, ib.count);
-        for (int i = 0; i < ib.count; ++i)
-          if ((ib.held[i] & ~0x3F) != 0) r.fail();
+        // Runs as the writer makes them: none empty, no two alike in a row, adding up.
+        int runs = r.u8();
+        int at = 0;
+        for (int k = 0; k < runs && r.ok(); ++k) {
+          uint8_t value = r.u8();
+          int length = r.u8();
+          if ((value & ~0x3F) != 0 || length == 0 || at + length > ib.count || (k > 0 && ib.held[at - 1] == value)) {
+            r.fail();
+            break;
+          }
+          for (int i = 0; i < length; ++i) ib.held[at++] = value;
+        }
+        if (at != ib.count) r.fail();
       }
       break;
     case uint8_t(Type::Hash):

@@ -30,6 +30,7 @@ ConfirmedSink confirmed_sink;
 constexpr double kFrameMs = 1000.0 / 70.086;
 constexpr int kJoinWaitMs = 5000;  // a host that does not answer in this time is not there
 constexpr int kLingerMs = 6000;    // at the end, time for the others to get there too
+constexpr int kInputsEveryMs = 25;
 constexpr int kLineMs = 4000;      // a closing line stays this long unless a key is pressed
 
 // Scan codes read here.
@@ -121,13 +122,13 @@ class Session {
   std::vector<std::pair<int32_t, uint64_t>> pending_hashes_;
   int32_t hash_sent_ = -1;
   double next_frame_ms_ = 0;
-  int64_t iterations_ = 0;
   double longest_frame_ms_ = 0;
   uint32_t last_frame_ms_ = 0;
   std::string maps_dir_;
   bool lobby_dirty_ = true;
   uint8_t gone_ = 0;  // machines dropped from the game
   uint32_t battle_started_ms_ = 0;
+  uint32_t inputs_sent_ms_ = 0;
   uint64_t battle_started_bytes_ = 0;
 };
 
@@ -546,6 +547,10 @@ void Session::check_hashes() {
 // Every machine the controls it lacks: a joiner its own players', the host everyone's
 // but the receiver's, from the first frame the receiver has not got.
 void Session::send_inputs() {
+  // At most one packet in two frames' time: the redundancy covers what one lacks.
+  uint32_t now = mn::now_ms();
+  if (inputs_sent_ms_ != 0 && int32_t(now - inputs_sent_ms_) < kInputsEveryMs) return;
+  inputs_sent_ms_ = now;
   for (int m = 0; m < kMachines; ++m) {
     if (m == me_ || remote_[m].peer < 0 || !remote_[m].hello) continue;
     Packet p;
@@ -913,7 +918,7 @@ void Session::battle() {
       if (rb_->local() & (1 << p)) held[p] = keyboard_controls(*tanks[p]);
     rb_->local_controls(held);
     Rollback::Step step = rb_->step();
-    if (++iterations_ % 2 == 0 || step == Rollback::Step::Stalled) send_inputs();
+    send_inputs();
     if (rb_->last_checkpoint() > hash_sent_) {
       uint64_t h;
       if (rb_->hash_at(rb_->last_checkpoint(), &h)) {
