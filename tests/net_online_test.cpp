@@ -344,8 +344,8 @@ net::Packet hello(const char* version) {
 }
 
 // The host waits in its lobby, as for a game to come.
-Process lobby_host(int port) {
-  return spawn(game_dir(true, 2), "wait 60\n", {"--host", std::to_string(port)});
+Process lobby_host(int port, const std::string& script = "wait 60\n") {
+  return spawn(game_dir(true, 2), script, {"--host", std::to_string(port)});
 }
 
 void wait_listening() { std::this_thread::sleep_for(std::chrono::milliseconds(800)); }
@@ -519,6 +519,23 @@ TEST_F(OnlineTest, AFullGameAndANobodyThereEndWithALine) {
   while (Clock::now() < until && !log_has(ps_.back(), "# end")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(log_has(ps_.back(), "ei onnistunut\n"));
   EXPECT_TRUE(log_has(ps_.back(), "# end"));
+}
+
+// Nobody needs to say anything in the lobby: a long quiet there is no silence of a
+// peer once the game starts.
+TEST_F(OnlineTest, ALongQuietLobbyIsNoSilence) {
+  int port = next_port();
+  ps_.push_back(spawn(game_dir(true, 2), "wait 60\n", {"--host", std::to_string(port), "--net-start", "3"}));
+  wait_listening();
+  ps_.push_back(spawn(game_dir(false, 2), "wait 60\n", {"--join", "127.0.0.1:" + std::to_string(port)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+  ps_.push_back(spawn(game_dir(false, 2), "wait 60\n", {"--join", "127.0.0.1:" + std::to_string(port)}));
+  auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until && read_log(ps_[0].log).inputs.size() < 300)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(read_log(ps_[0].log).inputs.size(), 300u);
+  for (int i = 0; i < 3; ++i)
+    for (const std::string& n : read_log(ps_[size_t(i)].log).notes) ADD_FAILURE() << "machine " << i + 1 << ": " << n;
 }
 
 }  // namespace

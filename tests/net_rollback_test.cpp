@@ -269,6 +269,9 @@ TEST_F(RollbackTest, ALeavingPlayersTankStopsAtTheSameFrameEverywhere) {
 }
 
 TEST(RollbackInput, UntrustedRangesChangeNothingTheyMustNot) {
+  reset_world();
+  player1.energia = player2.energia = 10;  // a round going on
+  Player3 = 0;
   int runs = 0;
   net::Rollback rb(1, 3, [&](const FrameInput&) { ++runs; });
   uint8_t held[3] = {1, 0, 0};

@@ -593,7 +593,10 @@ void Session::send_leave(Reason r, int32_t frame) {
   mn::flush();
 }
 
+// In the battle every machine sends controls all the time; in the lobby nobody need say
+// anything, and the network card's own pings find a machine that is gone.
 void Session::check_silence() {
+  if (!rb_) return;
   uint32_t now = mn::now_ms();
   for (int m = 0; m < kMachines; ++m) {
     if (m == me_ || remote_[m].peer < 0) continue;
@@ -884,6 +887,8 @@ bool Session::results() {
 
 void Session::battle() {
   setup_battle();
+  // Nobody needed to speak in the lobby: silence counts from here.
+  for (Remote& r : remote_) r.heard = mn::now_ms();
   battle_started_ms_ = mn::now_ms();
   battle_started_bytes_ = mn::bytes_sent();
   int32_t rtt_checked = -1000;
