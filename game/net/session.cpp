@@ -615,6 +615,7 @@ void Session::check_silence() {
 
 void Session::show_line(const std::string& line) {
   if (line.empty()) return;
+  setpalette(palette);  // the battle has faded out by now
   Form panel;
   VALKOINEN = 252;
   panel.muodosta(20, 85, 300, 115);
@@ -855,6 +856,8 @@ void Session::info_pause() {
   send_pause(false);
   movetausta();
   draw(virseg);
+  last_frame_ms_ = 0;  // the pause is no frame
+  next_frame_ms_ = 0;
 }
 
 // The round's results while the others see theirs. True when the game goes on.
