@@ -9,6 +9,8 @@ namespace machine::net {
 
 namespace {
 
+constexpr enet_uint32 kCloseMs = 500;
+
 bool initialised = false;
 ENetHost* endpoint = nullptr;
 std::vector<ENetPeer*> peers;  // by peer number; null when free
@@ -153,12 +155,26 @@ uint64_t bytes_sent() { return endpoint ? endpoint->totalSentData : 0; }
 
 void close() {
   if (endpoint) {
+    // What is queued (a last word: who left, why) gets there before the link ends; a
+    // peer that does not answer is let go after a moment.
+    int open = 0;
+    for (ENetPeer* p : peers)
+      if (p) {
+        enet_peer_disconnect_later(p, 0);
+        ++open;
+      }
+    enet_uint32 until = enet_time_get() + kCloseMs;
+    ENetEvent e;
+    while (open > 0 && int32_t(until - enet_time_get()) > 0)
+      if (enet_host_service(endpoint, &e, 10) > 0) {
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) --open;
+      }
     for (ENetPeer*& p : peers)
       if (p) {
-        enet_peer_disconnect_now(p, 0);
+        enet_peer_reset(p);
         p = nullptr;
       }
-    enet_host_flush(endpoint);
     enet_host_destroy(endpoint);
     endpoint = nullptr;
   }

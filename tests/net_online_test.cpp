@@ -330,7 +330,7 @@ struct Peer {
     for (;;) {
       machine::net::Event e = wait(machine::net::Event::Received, seconds);
       if (e.kind != machine::net::Event::Received) return false;
-      if (!net::read_packet(e.data.data(), e.data.size(), out)) return false;
+      if (!net::read_packet(e.data.data(), e.data.size(), out)) continue;
       if (std::find(skip.begin(), skip.end(), out->type) == skip.end()) return true;
     }
   }
@@ -536,6 +536,56 @@ TEST_F(OnlineTest, ALongQuietLobbyIsNoSilence) {
   EXPECT_GE(read_log(ps_[0].log).inputs.size(), 300u);
   for (int i = 0; i < 3; ++i)
     for (const std::string& n : read_log(ps_[size_t(i)].log).notes) ADD_FAILURE() << "machine " << i + 1 << ": " << n;
+}
+
+}  // namespace
+
+namespace {
+
+// A joiner whose world hash differs: the host stops the game with the frame, and tells.
+TEST_F(OnlineTest, AHashMismatchStopsTheGameSayingTheFrame) {
+  int port = next_port();
+  ps_.push_back(spawn(game_dir(true, 2), "wait 60\n", {"--host", std::to_string(port), "--net-start", "2"}));
+  wait_listening();
+  Peer peer(port);
+  ASSERT_EQ(peer.wait(machine::net::Event::Connected, 5).kind, machine::net::Event::Connected);
+  peer.send(hello(KVOR_VERSION));
+  net::Packet p;
+  uint8_t mine = 0;
+  while (peer.next(&p, 5))
+    if (p.type == net::Type::Start) {
+      mine = p.drives[1];
+      break;
+    }
+  ASSERT_NE(mine, 0) << "no start";
+  int player = mine == 2 ? 1 : 2;
+  // Standing still for the first 70 frames, then a hash that cannot be the host's.
+  net::Packet in;
+  in.type = net::Type::Inputs;
+  in.frame = 70;
+  in.blocks = 1;
+  in.block[0].player = uint8_t(player);
+  for (int32_t start = 0; start < 70; start += 35) {
+    in.block[0].start = start;
+    in.block[0].count = 35;
+    peer.send(in);
+  }
+  net::Packet hash;
+  hash.type = net::Type::Hash;
+  hash.frame = 34;
+  hash.hash = 0x0123456789ABCDEFull;
+  peer.send(hash);
+  bool told = false;
+  while (peer.next(&p, 5, {net::Type::Inputs, net::Type::Hash, net::Type::Pause}))
+    if (p.type == net::Type::Leave && p.reason == uint8_t(net::Reason::OutOfStep)) {
+      EXPECT_EQ(p.frame, 34);
+      told = true;
+      break;
+    }
+  EXPECT_TRUE(told);
+  auto until = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < until && !log_has(ps_[0], "# end")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(log_has(ps_[0], "# Pelit erosivat ruudulla 34\n"));
 }
 
 }  // namespace
