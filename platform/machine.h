@@ -108,6 +108,14 @@ std::vector<std::string> find_files(const char* dos_pattern);
 // A path the user gave on the command line, for opening from the game directory:
 // a relative path is taken from the directory the program was started in.
 std::string argument_path(const std::string& path);
+// Where "maps\\..." paths lead: a directory of their own (an online game's maps, sent
+// by its host), or the game directory's maps/ again with an empty string.
+void set_maps_dir(const std::string& dir);
+
+// A new empty directory of this run's own under the system's temporary place, and its
+// removal with the files in it. Empty when none could be made.
+std::string make_private_dir();
+void remove_private_dir(const std::string& dir);
 
 // Text written on the text screen after leaving graphics mode (stdout).
 void console_write(const char* text);

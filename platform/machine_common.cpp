@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -248,9 +249,14 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+std::string maps_dir;  // empty: the game directory's own maps
+
 std::string unix_path(const char* dos_path) {
   std::string path(dos_path ? dos_path : "");
   std::replace(path.begin(), path.end(), '\\', '/');
+  if (!maps_dir.empty() && path.size() > 5 && path[4] == '/' && ascii_lower(path[0]) == 'm' &&
+      ascii_lower(path[1]) == 'a' && ascii_lower(path[2]) == 'p' && ascii_lower(path[3]) == 's')
+    path = maps_dir + path.substr(4);
   return path;
 }
 
@@ -648,5 +654,22 @@ void console_write(const char* text) {
 }
 
 uint32_t random_seed() { return core.seed; }
+
+void set_maps_dir(const std::string& dir) { maps_dir = dir; }
+
+std::string make_private_dir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvor-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return {};
+  return std::string(buf.data());
+}
+
+void remove_private_dir(const std::string& dir) {
+  if (dir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
 
 }  // namespace machine

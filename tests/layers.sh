@@ -7,6 +7,10 @@ sdl=$(grep -rlE '#\s*include\s*[<"]SDL' "$top"/include "$top"/game "$top"/tools 
 if [ -n "$sdl" ]; then
   echo "SDL included outside platform/:"; echo "$sdl"; status=1
 fi
+enet=$(grep -rlE '#\s*include\s*[<"]enet/' "$top"/include "$top"/game "$top"/tools "$top"/tests "$top"/bench 2>/dev/null)
+if [ -n "$enet" ]; then
+  echo "ENet included outside platform/:"; echo "$enet"; status=1
+fi
 # The game's headers: its folders and the headers at its top.
 names=$(cd "$top/game" && { ls -d */ | sed 's#/$#/#'; ls *.h 2>/dev/null; } | sed 's/\./\\./g' | paste -sd'|')
 game=$(grep -rnE "#\s*include\s*\"(\.\./)*(game/|$names)" "$top"/include "$top"/platform 2>/dev/null)

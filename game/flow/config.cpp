@@ -80,13 +80,27 @@ void loadcfg() {
   setplayerkeys();
 }
 
-int savecfg() {
-  uint8_t bytes[65];
+void settings_to_bytes(uint8_t out[kConfigBytes]) {
   size_t n = 0;
   for_each_field([&](const Field& field) {
-    to_bytes(field, bytes + n);
+    to_bytes(field, out + n);
     n += field.size;
   });
+}
+
+void settings_from_bytes(const uint8_t in[kConfigBytes]) {
+  size_t n = 0;
+  for_each_field([&](const Field& field) {
+    from_bytes(field, in + n);
+    n += field.size;
+  });
+  setplayerkeys();
+}
+
+int savecfg() {
+  uint8_t bytes[kConfigBytes];
+  size_t n = kConfigBytes;
+  settings_to_bytes(bytes);
 
   // Unlike the original, a failed write is reported, and never leaves half a file.
   return machine::save_file(machine::user_path(kConfigFile).c_str(), bytes, n) ? 1 : 0;

@@ -15,6 +15,8 @@
 #include "flow/round_screens.h"
 #include "flow/services.h"
 #include "machine.h"
+#include "net/net_screen.h"
+#include "net/session.h"
 #include "replay/replay.h"
 #include "setup/asetukset.h"
 #include "state.h"
@@ -77,6 +79,15 @@ void main_menu() {
       drawmain();
       mouseon();
     }
+    // Not in the picture: a button of our own to its right, clear of the four areas. Its
+    // key is read without a poll of its own, so the pass polls as often as it always did.
+    if (key.raw(kNetKey) != 0 || (x >= kNetButtonX1 && x <= kNetButtonX2 && y >= kNetButtonY1 && y <= kNetButtonY2 &&
+                              button == 1)) {
+      mouseoff();
+      net_screen();
+      drawmain();
+      mouseon();
+    }
   }
 }
 
@@ -135,6 +146,7 @@ void drawmain() {
   loadpalette("menu.pal", palette);
   loadraw("gfx\\logomenu.gfx", virtscr, 64000, 64000);
   draw(virseg);
+  draw_net_button();
   fadein(palette, 0);
 }
 
@@ -142,11 +154,19 @@ namespace {
 
 // The program from the title, or the map editor, to the closing message, on whatever
 // machine was started.
-void session(const ProgramArgs& args) {
+void session(const ProgramArgs& args, const net::SessionOptions* online) {
   report_missing_data();
   try {
     setsystem();
-    if (args.has("--edit")) {
+    if (online != nullptr) {
+      // Straight into the online game's lobby; the menu follows when it is over.
+      resetmouse();
+      loadcfg();
+      net::play_online(*online);
+      drawmain();
+      mouseon();
+      main_menu();
+    } else if (args.has("--edit")) {
       resetmouse();
       loadcfg();
       kenttaeditori(machine::argument_path(args.value("--edit")));
@@ -194,7 +214,7 @@ int play_replay(const std::string& path, bool window) {
   }
   replay::begin_playback(&r);
   double started = machine::wall_seconds();
-  session(ProgramArgs{});
+  session(ProgramArgs{}, nullptr);
   double seconds = machine::wall_seconds() - started;
   machine::stop();
   int64_t lost = replay::out_of_step_frame();
@@ -236,6 +256,31 @@ int kvor_main(int argc, char** argv) {
   if (args.has("--play")) return play_replay(args.value("--play"), true);
   if (args.has("--timedemo")) return play_replay(args.value("--timedemo"), false);
 
+  net::SessionOptions net_options;
+  bool online = args.has("--host") || args.has("--join");
+  if (args.has("--join")) {
+    net_options.host = false;
+    if (!net::parse_address(args.value("--join"), false, &net_options.address, &net_options.port)) {
+      std::fprintf(stderr, "kvor: --join needs HOST or HOST:PORT, not %s\n", args.value("--join").c_str());
+      return 2;
+    }
+  } else if (args.has("--host") && !args.given.at("--host").empty()) {
+    std::string unused;
+    if (!net::parse_address(args.value("--host"), true, &unused, &net_options.port)) {
+      std::fprintf(stderr, "kvor: --host needs a port 1-65535, not %s\n", args.value("--host").c_str());
+      return 2;
+    }
+  }
+  if (args.has("--net-log")) net_options.log_path = machine::argument_path(args.value("--net-log"));
+  if (args.has("--net-start")) {
+    const std::string& n = args.value("--net-start");
+    if (n != "2" && n != "3") {
+      std::fprintf(stderr, "kvor: --net-start needs 2 or 3, not %s\n", n.c_str());
+      return 2;
+    }
+    net_options.start_with = n[0] - '0';
+  }
+
   bool tool = args.has("--check-map") || args.has("--render-map");
   // The map tools need no window: they run on the headless machine.
   if (tool && std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end())
@@ -253,7 +298,7 @@ int kvor_main(int argc, char** argv) {
   std::string record = args.has("--record") ? machine::argument_path(args.value("--record")) : "";
   // Every session is recorded, so that a game played in the window is kept as the last replay.
   replay::begin_recording();
-  session(args);
+  session(args, online ? &net_options : nullptr);
   Replay r = replay::end_recording();
   if (!record.empty() && !replay::write_replay(record, r)) {
     std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record.c_str());

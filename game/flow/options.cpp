@@ -17,6 +17,10 @@ const std::vector<ProgramOption> kProgramOptions = {
     {"--record", "FILE", "record the session as a replay into FILE", 1},
     {"--play", "FILE", "play a replay back in the window (Esc leaves, Space pauses, right arrow 4x)", 1},
     {"--timedemo", "FILE", "play a replay back headless as fast as it goes and print the rate", 1},
+    {"--host", "[PORT]", "host an online game on PORT (23170 when left out)", kOptionalValue},
+    {"--join", "HOST[:PORT]", "join the online game of HOST (port 23170 when left out)", 1},
+    {"--net-start", "N", "host: start the online game as soon as N machines (2-3) are in", 1},
+    {"--net-log", "FILE", "write an online game's confirmed controls and world hashes to FILE", 1},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
@@ -37,6 +41,10 @@ bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
         std::fprintf(stderr, "kvor: %s needs %s\n", option->name, option->value);
         return false;
       }
+      continue;
+    }
+    if (option->values == kOptionalValue) {
+      if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) values.push_back(argv[++i]);
       continue;
     }
     for (int v = 0; v < option->values; ++v) {

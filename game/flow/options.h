@@ -9,9 +9,11 @@ struct ProgramOption {
   const char* name;   // "--record"
   const char* value;  // the values' names in the usage ("FILE"), nullptr when it takes none
   const char* help;   // one line
-  int values = 1;     // how many values follow it; kRestOfLine: every argument up to the next "--"
+  int values = 1;     // how many values follow it; kRestOfLine: every argument up to the next
+                      // "--"; kOptionalValue: one that may be left out ("--host" alone)
 };
 constexpr int kRestOfLine = -1;
+constexpr int kOptionalValue = -2;
 
 // Every option the program itself takes, in the order --help lists them.
 extern const std::vector<ProgramOption> kProgramOptions;

@@ -34,9 +34,8 @@ void playerstats(const Tank& t, int numero, int b) {
 
 }  // namespace
 
-void drawstat() {
+void show_results(Button& ok) {
   Form panel;
-  Button ok;
   char txt[64];  // the round line with five-digit numbers
   setpanel(panel, ok);
 
@@ -80,6 +79,19 @@ void drawstat() {
 
   draw(virseg);
   VirSeg = SCREEN;
+}
+
+void next_round() {
+  fadeout(0);
+  uusipeli();
+  movetausta();
+  draw(virseg);
+  fadein(palette, 0);
+}
+
+void drawstat() {
+  Button ok;
+  show_results(ok);
   mouseon();
   for (;;) {
     if (ok.click()) break;
@@ -89,16 +101,11 @@ void drawstat() {
 
   if (Playmode == 1 && Rounds == kierros) return;
 
-  fadeout(0);
-  uusipeli();
-  movetausta();
-  draw(virseg);
-  fadein(palette, 0);
+  next_round();
 }
 
-void info() {
+void show_info(Button& ok) {
   Form panel;
-  Button ok;
   char txt[64];
   setpanel(panel, ok);
 
@@ -120,6 +127,11 @@ void info() {
 
   draw(virseg);
   VirSeg = SCREEN;
+}
+
+void info() {
+  Button ok;
+  show_info(ok);
   mouseon();
   for (;;) {
     if (key[1] != 0) break;
