@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/round_setup.h"
 #include "headless.h"
 #include "state.h"
 #include "virtual/virtual.h"
@@ -19,14 +20,14 @@ namespace {
 // Three tanks, all 50 slots of each in flight at Bulletspeed 3, 35 walls, 20 mines and
 // a tank explosion running: the world is snapshot once and put back before each frame,
 // so every measured frame carries the whole load.
-struct World {
+struct Snapshot {
   Tank p1, p2, p3;
   Explotion e;
   Miina m[MAXMINE];
 };
-World snapshot;
+Snapshot snapshot;
 
-void take(World& w) {
+void take(Snapshot& w) {
   std::memcpy(&w.p1, &player1, sizeof(Tank));
   std::memcpy(&w.p2, &player2, sizeof(Tank));
   std::memcpy(&w.p3, &player3, sizeof(Tank));
@@ -34,7 +35,7 @@ void take(World& w) {
   std::memcpy(w.m, miina, sizeof miina);
 }
 
-void restore(const World& w) {
+void restore(const Snapshot& w) {
   std::memcpy(&player1, &w.p1, sizeof(Tank));
   std::memcpy(&player2, &w.p2, sizeof(Tank));
   std::memcpy(&player3, &w.p3, sizeof(Tank));
@@ -94,17 +95,31 @@ void setup() {
 
 void BM_battle_frame(benchmark::State& state) {
   setup();
-  Refresh r = {0, 0, ""};
+  world.refresh = Refresh{0, 0, ""};
   for (auto _ : state) {
     state.PauseTiming();
     restore(snapshot);
     state.ResumeTiming();
-    battle_frame(r);
+    battle_frame(FrameInput{});
     draw(virseg);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_battle_frame);
+
+// The same frame only simulated, as a look-ahead runs it.
+void BM_simulate_frame(benchmark::State& state) {
+  setup();
+  world.refresh = Refresh{0, 0, ""};
+  for (auto _ : state) {
+    state.PauseTiming();
+    restore(snapshot);
+    state.ResumeTiming();
+    simulate_frame(FrameInput{});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_simulate_frame);
 
 // The two copies every frame has to make: background into the frame buffer, frame to the screen.
 void BM_frame_copies(benchmark::State& state) {
@@ -122,12 +137,12 @@ BENCHMARK(BM_frame_copies);
 void BM_frame_over_copies(benchmark::State& state) {
   setup();
   using clock = std::chrono::steady_clock;
-  Refresh r = {0, 0, ""};
+  world.refresh = Refresh{0, 0, ""};
   double frames = 0, copies = 0;
   for (auto _ : state) {
     restore(snapshot);
     auto t0 = clock::now();
-    battle_frame(r);
+    battle_frame(FrameInput{});
     draw(virseg);
     auto t1 = clock::now();
     movetausta();

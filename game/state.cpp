@@ -12,6 +12,7 @@ Surface virtscr;
 Surface tausta;
 uint16_t virseg;
 uint16_t taustaseg;
+bool frame_draws = true;
 
 void setplayerkeys() {
   player1.setkeys(up[0], dn[0], lf[0], rg[0], tr[0], sh[0]);
@@ -28,6 +29,7 @@ void reset_state() {
   virseg = taustaseg = 0;
   reset_services();
   wallindex_on = true;
+  frame_draws = true;
   reset_input();
   reset_toolkit();
 }
