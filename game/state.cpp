@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "flow/extra_settings.h"
 #include "flow/services.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -22,6 +23,7 @@ void setplayerkeys() {
 
 void reset_state() {
   reset_settings();
+  read_extra_settings_text("");
   reset_world();
   std::memset(palette, 0, sizeof palette);
   std::memset(virtscr, 0, sizeof virtscr);
