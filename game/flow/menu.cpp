@@ -1,11 +1,17 @@
 // Program entry: start-up, the title, the main menu loop and shutdown.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
+#include "bots/bot.h"
+#include "bots/match.h"
+#include "bots/players.h"
 #include "flow/config.h"
+#include "flow/extra_settings.h"
 #include "flow/flow.h"
 #include "flow/options.h"
 #include "flow/random.h"
@@ -63,7 +69,9 @@ void main_menu() {
       player3.voitot = 0;
       fadeout(0);
       uusipeli();
+      bots::begin_game();
       peli();
+      bots::end_game();
       drawmain();
       mouseon();
     }
@@ -76,6 +84,67 @@ void main_menu() {
   }
 }
 
+// A level by name or by number 1-4, or -1.
+int level_named(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (int l = 0; l < bots::kLevels; ++l) {
+    std::string name = bots::kLevelNames[l];
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (s == name || s == std::to_string(l + 1)) return l;
+  }
+  return -1;
+}
+
+// --match: rounds of computers on the shipped maps, nothing drawn, one line per player.
+int run_match(const ProgramArgs& args) {
+  char* end = nullptr;
+  const std::string& n = args.value("--match");
+  long rounds = std::strtol(n.c_str(), &end, 10);
+  if (n.empty() || *end != '\0' || rounds < 1 || rounds > 100000) {
+    std::fprintf(stderr, "kvor: --match needs a number of rounds 1-100000, not '%s'\n", n.c_str());
+    return 2;
+  }
+  virseg = segment_of(virtscr);
+  taustaseg = segment_of(tausta);
+  randomize();
+  size_t found = machine::find_files("maps\\*.map").size();
+  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
+  player1.numero = 1, player2.numero = 2, player3.numero = 3;
+  loadcfg();
+  load_extra_settings();
+
+  bots::MatchSetup setup;
+  setup.rounds = int(rounds);
+  setup.seed = machine::random_seed();
+  setup.players = Player3 == 1 ? 3 : 2;
+  for (int p = 0; p < 3; ++p) setup.level[p] = ComputerLevel[p];
+  if (args.has("--bots")) {
+    std::string list = args.value("--bots") + ",";
+    int count = 0;
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+      int level = level_named(list.substr(at, comma - at));
+      if (level < 0 || count == 3) {
+        std::fprintf(stderr, "kvor: --bots needs two or three levels (helppo, normaali, vaikea, mestari), not '%s'\n",
+                     args.value("--bots").c_str());
+        return 2;
+      }
+      setup.level[count++] = level;
+    }
+    if (count < 2) {
+      std::fprintf(stderr, "kvor: --bots needs two or three levels, not '%s'\n", args.value("--bots").c_str());
+      return 2;
+    }
+    setup.players = count;
+  }
+  bots::MatchResult r = bots::play_match(setup);
+  for (int p = 0; p < setup.players; ++p) {
+    double percent = r.shots[p] > 0 ? 100.0 * r.hits[p] / r.shots[p] : 0.0;
+    std::printf("Pelaaja %d (%s): voitot %d, laukaukset %d, osumaprosentti %.1f\n", p + 1,
+                bots::kLevelNames[setup.level[p]], r.wins[p], r.shots[p], percent);
+  }
+  return 0;
+}
+
 void shutdown() {
   try {
     fadeout(0);
@@ -86,6 +155,7 @@ void shutdown() {
   text();
   remove_services();
   if (SaveSettings == 1) {
+    save_extra_settings();  // beside kvor.cfg; the one line speaks for kvor.cfg as always
     if (savecfg() == 1)
       machine::console_write("Asetukset tallennettu KVOR.CFG-tiedostoon\n\n");
     else
@@ -141,8 +211,23 @@ int kvor_main(int argc, char** argv) {
   }
   std::vector<char*> rest;
   for (std::string& a : args.rest) rest.push_back(a.data());
+  bool headless = false;
+  for (const std::string& a : args.rest) headless |= a == "--headless";
+  if (args.has("--match") && !headless) {
+    std::fprintf(stderr, "kvor: --match needs --headless\n");
+    return 2;
+  }
   int status = 0;
   if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
+  if (args.has("--match")) {
+    try {
+      status = run_match(args);
+    } catch (const machine::WindowClosed&) {
+      status = 1;  // a stop signal
+    }
+    machine::stop();
+    return status;
+  }
   report_missing_data();
   try {
     setsystem();
@@ -151,6 +236,7 @@ int kvor_main(int argc, char** argv) {
     resetmouse();
     mouseon();
     loadcfg();
+    load_extra_settings();
     main_menu();
   } catch (const machine::WindowClosed&) {
     // Closing the window leaves from any screen the way Esc leaves the main menu.

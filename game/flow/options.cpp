@@ -9,6 +9,8 @@
 const std::vector<ProgramOption> kProgramOptions = {
     {"--help", nullptr, "print this list and leave"},
     {"--version", nullptr, "print the version and leave"},
+    {"--match", "N", "with --headless: N rounds of computers on the shipped maps, one line per player"},
+    {"--bots", "L1,L2[,L3]", "the computers' levels for --match: helppo, normaali, vaikea, mestari or 1-4"},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {

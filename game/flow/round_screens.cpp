@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/round_setup.h"
+#include "bots/players.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -81,9 +82,12 @@ void drawstat() {
   draw(virseg);
   VirSeg = SCREEN;
   mouseon();
+  // A game of computers only goes on by itself after a few seconds; Esc still leaves.
+  int32_t shown = Timer;
   for (;;) {
     if (ok.click()) break;
     if (key[1] != 0) break;
+    if (bots::demo_game() && Timer - shown >= 73) break;
   }
   mouseoff();
 
