@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bots/bot.h"
+#include "flow/extra_settings.h"
 #include "flow/services.h"
 #include "setup/asetukset.h"
 #include "state.h"
@@ -45,6 +47,10 @@ struct Maarita {
   SpinRight energyUp;
   SpinLeft aseDn;
   SpinRight aseUp;
+  // Not in the original: the computer for this player, and its level.
+  Check computer;
+  SpinLeft levelDn;
+  SpinRight levelUp;
 };
 
 void keybutton(Maarita& m, Button& b, int x1, int y1, int x2, int y2, int16_t code) {
@@ -92,6 +98,19 @@ void capture(Maarita& m, Button& b, int16_t& setting) {
   b.piirra();
 }
 
+void drawlevel(const Maarita& m) {
+  fillrect(160, 151, 199, 160, 27, VirSeg);
+  uint8_t l = ComputerLevel[m.page];
+  if (l < bots::kLevels) putstr(&sysfont, 163, 153, bots::kLevelNames[l], 15, VirSeg);
+}
+
+// The level arrows work while the computer drives, and stop at the ends.
+void levelstates(Maarita& m) {
+  const int p = m.page;
+  m.levelDn.setenabled(Computer[p] == 1 && ComputerLevel[p] > 0 ? 1 : 0);
+  m.levelUp.setenabled(Computer[p] == 1 && ComputerLevel[p] < bots::kLevels - 1 ? 1 : 0);
+}
+
 void create(Maarita& m) {
   const int p = m.page;
   m.poistu.muodosta(183, 167, 223, 177, "Poistu");
@@ -112,6 +131,11 @@ void create(Maarita& m) {
   spin(m.energyUp, 212, 115, 100);
   spin(m.aseDn, 165, 125, 100);
   spin(m.aseUp, 175, 125, 100);
+  m.computer.muodosta(99, 151, Computer[p], "Tietokone");
+  m.computer.options(62, 15, 169, 200);
+  spin(m.levelDn, 150, 151, 200);
+  spin(m.levelUp, 201, 151, 200);
+  levelstates(m);
 
   // The upper ends are tested with "at or beyond", so a value a damaged
   // configuration or an earlier visit left there cannot be stepped further:
@@ -155,6 +179,10 @@ void drawscreen(Maarita& m) {
   drawweapon(m);
   m.aseUp.piirra();
   m.aseDn.piirra();
+  m.computer.piirra();
+  m.levelDn.piirra();
+  drawlevel(m);
+  m.levelUp.piirra();
 }
 
 }  // namespace
@@ -228,6 +256,20 @@ void maarita(int page) {
       if (Weapon[p] >= 2) m.aseUp.setenabled(0);
       m.aseDn.setenabled(1);
       drawweapon(m);
+    }
+    if (m.computer.click()) {
+      Computer[p] = uint8_t(m.computer.value());
+      levelstates(m);
+    }
+    if (m.levelDn.click()) {
+      ComputerLevel[p] = uint8_t(ComputerLevel[p] - 1);
+      levelstates(m);
+      drawlevel(m);
+    }
+    if (m.levelUp.click()) {
+      ComputerLevel[p] = uint8_t(ComputerLevel[p] + 1);
+      levelstates(m);
+      drawlevel(m);
     }
   }
   mouseoff();
