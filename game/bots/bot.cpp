@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -273,6 +274,7 @@ void Bot::newround() {
   hide_left_ = 8 * 70;
   wander_left_ = 0;
   idle_frames_ = 0;
+  for (int& b : blind_shots_) b = 0;
   hold_left_ = 0;
   held_ = 0;
   override_left_ = 0;
@@ -290,6 +292,8 @@ void Bot::observe() {
     const Tank& t = tank_of(p);
     Sighting& s = history_[p][frame_ % kHistory];
     s = seen_[p];
+    // A hidden tank that loses energy on the status line is still where the shots went.
+    if (s.known && t.energia < s.energia) s.frame = frame_, blind_shots_[p] = 0;
     s.energia = t.energia;
     if (alive(p) && !in_bush(t)) {
       s.known = true;
@@ -569,7 +573,7 @@ int Bot::dodge(uint8_t wanted) {
         py[n][f] = s.y;
         near |= live && std::abs(s.x - me.x - 10) < 40 && std::abs(s.y - me.y - 10) < 40;
       }
-      if (near) ++n;
+      if (near) threat_slot_[n++] = int16_t(p * MAXAMMO + i);
     }
   }
   threats_ = n;
@@ -598,26 +602,45 @@ int Bot::dodge(uint8_t wanted) {
   return moves[best];
 }
 
-// The top level's look-ahead: on a copy of the world in which the others stand where the
-// bot last saw them and press nothing, each of a few plans of driving and turning is
+// The top level's look-ahead: on a copy of the world in which the others stand and press
+// nothing, each of a few plans of driving and turning is
 // played some frames on with the simulation-only frame; the plan that loses the least
 // energy and keeps on the way wins. The world is put back bit for bit.
+// All of the world but the tanks' pictures, which no frame changes: the copy a plan
+// starts from, cheaper than the whole.
+void copy_moving(World& to, const World& from) {
+  constexpr size_t pictures = offsetof(Tank, tank), after = offsetof(Tank, tankDir);
+  Tank* t[3] = {&to.player1, &to.player2, &to.player3};
+  const Tank* f[3] = {&from.player1, &from.player2, &from.player3};
+  for (int p = 0; p < 3; ++p) {
+    std::memcpy(reinterpret_cast<char*>(t[p]), reinterpret_cast<const char*>(f[p]), pictures);
+    std::memcpy(reinterpret_cast<char*>(t[p]) + after, reinterpret_cast<const char*>(f[p]) + after, sizeof(Tank) - after);
+  }
+  constexpr size_t rest = offsetof(World, wall);
+  std::memcpy(reinterpret_cast<char*>(&to) + rest, reinterpret_cast<const char*>(&from) + rest, sizeof(World) - rest);
+}
+
 uint8_t Bot::lookahead(uint8_t wanted) {
   static World saved, base;
-  constexpr int kFrames = 24, kHeld = 12;
+  constexpr int kFrames = 30, kHeld = 14;
   std::memcpy(&saved, &world, sizeof(World));
   std::memcpy(&base, &world, sizeof(World));
   {
+    // The others are guessed to stand and press nothing, so they take no part but their
+    // shots already in flight; the explosion is only seen, so it is left out. What is
+    // not seen is not in the copy: shots under a bush, the battle's generator.
+    // Of the shots in flight only those that come near are followed: the threats.
     Tank* tanks[3] = {&base.player1, &base.player2, &base.player3};
     for (int p = 0; p < 3; ++p) {
-      if (p == player_) continue;
-      const Sighting& s = view(p);
-      if (s.known) tanks[p]->x = s.x, tanks[p]->y = s.y, tanks[p]->tankDir = s.tankDir, tanks[p]->canDir = s.canDir;
+      if (p != player_) tanks[p]->energia = 0;
+      for (Ammus& a : tanks[p]->ammus) a.lennossa = 0;
     }
-    // What is not seen is not in the copy: projectiles under a bush, the battle's generator.
-    for (int p = 0; p < 3; ++p)
-      for (Ammus& a : tanks[p]->ammus)
-        if (a.lennossa != 0 && shot_hidden(a)) a.lennossa = 0;
+    const Tank* real[3] = {&player1, &player2, &player3};
+    for (int k = 0; k < threats_; ++k) {
+      int p = threat_slot_[k] / MAXAMMO, i = threat_slot_[k] % MAXAMMO;
+      tanks[p]->ammus[i].lennossa = real[p]->ammus[i].lennossa;
+    }
+    base.explotion.toiminnassa = 0;
     base.random_state = rnd();
   }
   using namespace controls;
@@ -629,7 +652,7 @@ uint8_t Bot::lookahead(uint8_t wanted) {
   for (int plan = -1; plan < 7; ++plan) {
     uint8_t c = plan < 0 ? uint8_t(wanted & ~kFire) : plans[plan];
     if (plan >= 0 && c == (wanted & ~kFire)) continue;
-    std::memcpy(&world, &base, sizeof(World));
+    copy_moving(world, base);
     Tank& me = tank_of(player_);
     int16_t e0 = me.energia;
     for (int f = 0; f < kFrames && me.energia > 0; ++f) {
@@ -687,7 +710,7 @@ uint8_t Bot::think() {
     for (int p = 0; p < 3; ++p) {
       if (p == player_ || !alive(p)) continue;
       const Sighting& s = view(p);
-      if (!s.known || frame_ - s.frame > 210) continue;  // a stale sighting is no aim
+      if (!s.known) continue;
       int lag = frame_ - s.frame;
       float vx = L.lead ? s.vx : 0, vy = L.lead ? s.vy : 0;
       aims[naims++] = Aim{float(s.x + aim_dx_) + vx * lag, float(s.y + aim_dy_) + vy * lag, vx, vy};
@@ -743,9 +766,11 @@ uint8_t Bot::think() {
     const Sighting& s = view(target);
     gx = s.x, gy = s.y;
     // Gone from where it was last seen: forgotten, until it shows itself again.
-    if (frame_ - s.frame > 210 && std::abs(me.x - s.x) < 14 && std::abs(me.y - s.y) < 14) {
+    if ((frame_ - s.frame > 420 && std::abs(me.x - s.x) < 14 && std::abs(me.y - s.y) < 14) ||
+        blind_shots_[target] > 240) {
       seen_[target].known = false;
       for (Sighting& h : history_[target]) h.known = false;
+      blind_shots_[target] = 0;
     }
   }
   // Nothing to go for, or standing idle too long: somewhere else on the field.
@@ -786,6 +811,8 @@ uint8_t Bot::think() {
     cannon_turn = turn_between(me.canDir, dir_to(s.x - me.x, s.y - me.y));
   }
   bool fire = solution && hitdir == me.canDir && steer < 0;
+  if (fire && target >= 0 && seen_[target].frame != frame_)
+    blind_shots_[target] += L.think_every;  // frames of fire into a bush where it was last seen
   if (fire) {
     // The next shot gets its own aim error.
     aim_dx_ = int16_t(L.aim_error ? int(rnd() % uint32_t(2 * L.aim_error + 1)) - L.aim_error : 0);
@@ -807,8 +834,7 @@ uint8_t Bot::think() {
       --override_left_;
       out = uint8_t((out & (kFire | kCannon)) | override_);
       if (override_ & (kLeft | kRight)) out &= uint8_t(~kCannon);
-    } else if ((dodge(out) >= 0 || threats_ > 0) && frame_ % 3 == player_ % 3) {
-      // One look-ahead a frame among three computers: each has its own frames for it.
+    } else if (dodge(out) >= 0 || threats_ > 0) {
       uint8_t plan = lookahead(out);
       if (plan != 0xFF) {
         override_ = plan;

@@ -77,6 +77,7 @@ class Bot {
   uint8_t held_ = 0;                 // the controls held since the last decision
   int hold_left_ = 0;
   int threats_ = 0;       // shots in flight that come near, at the last look
+  int16_t threat_slot_[kMaxThreats] = {};  // which: owner * 50 + slot
   uint8_t override_ = 0;  // a look-ahead's choice of driving and turning, held for a while
   int override_left_ = 0;
   int stuck_frames_ = 0;
@@ -85,7 +86,8 @@ class Bot {
   uint8_t escape_ = 0;
   int start_energy_ = 1;
   int hide_left_ = 0;
-  int idle_frames_ = 0;  // frames neither driving nor shooting
+  int idle_frames_ = 0;
+  int blind_shots_[3] = {0, 0, 0};  // frames of fire at a hidden tank since it last showed itself  // frames neither driving nor shooting
   int16_t wander_x_ = 0, wander_y_ = 0;
   int wander_left_ = 0;  // frames it may still spend in cover this round
   uint8_t open_[kCells] = {};  // grid places clear of walls and of the mines in sight
