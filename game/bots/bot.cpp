@@ -31,10 +31,10 @@ struct Level {
   bool lookahead;    // plans on a copy of the world
 };
 constexpr Level kLevel[kLevels] = {
-    {28, 6, 9, false, false, 0, false, false},
-    {12, 3, 4, true, false, 18, false, false},
-    {5, 2, 1, true, true, 40, true, false},
-    {2, 2, 0, true, true, 40, true, true},
+    {32, 4, 5, false, true, 0, false, false},
+    {10, 3, 2, true, true, 30, false, false},
+    {5, 2, 1, true, true, 45, true, false},
+    {2, 2, 0, true, true, 45, true, true},
 };
 
 // ---- The battlefield as the computer reads it, once per round ----------------------
@@ -275,6 +275,12 @@ void Bot::newround() {
   wander_left_ = 0;
   idle_frames_ = 0;
   for (int& b : blind_shots_) b = 0;
+  no_line_frames_ = 0;
+  vantage_left_ = 0;
+  last_line_ = -1000;
+  engaged_ = -1000;
+  last_hit_ = -1000;
+  target_energy_ = 0;
   hold_left_ = 0;
   held_ = 0;
   override_left_ = 0;
@@ -520,10 +526,10 @@ uint8_t Bot::drive(int h, int* turn) {
 
 // The first frame at which a shot in direction d from the tank's centre hits an enemy as
 // the bot expects it to stand, or -1. A shot that would first hit its own tank counts as none.
-int Bot::shot_hits(int16_t d, const Aim* aims, int naims, int max_frames) const {
+int Bot::shot_hits(int16_t ox, int16_t oy, int16_t d, const Aim* aims, int naims, int max_frames) const {
   const Tank& me = tank_of(player_);
   const Level& L = kLevel[level_];
-  Shot s{int16_t(me.x + 10), int16_t(me.y + 10), d, 0, 0, me.ase == 1 ? uint8_t(1) : uint8_t(0), true, false};
+  Shot s{int16_t(ox + 10), int16_t(oy + 10), d, 0, 0, me.ase == 1 ? uint8_t(1) : uint8_t(0), true, false};
   if (me.ase == 3) s.tyyppi = 0;  // followed straight; steering is done in flight
   for (int f = 0; f < max_frames; ++f) {
     fly(s, L.rebounds);
@@ -541,7 +547,7 @@ int Bot::shot_hits(int16_t d, const Aim* aims, int naims, int max_frames) const 
       return -1;
     }
     if (!s.flying) return -1;
-    if (Suicide == 1 && s.lentomatka > 10 && in_hitbox(me.x, me.y, s.x, s.y)) return -1;
+    if (Suicide == 1 && s.lentomatka > 10 && in_hitbox(ox, oy, s.x, s.y)) return -1;
     for (int i = 0; i < naims; ++i)
       if (in_hitbox(int(aims[i].x + aims[i].vx * f), int(aims[i].y + aims[i].vy * f), s.x, s.y)) return f;
   }
@@ -704,9 +710,10 @@ uint8_t Bot::think() {
   // ---- Aim: every direction followed to its first hit ----
   int hitdir = -1;
   bool solution = false;
+  Aim aims[2];
+  int naims = 0;
+  int max_frames = 0;
   if (target >= 0) {
-    Aim aims[2];
-    int naims = 0;
     for (int p = 0; p < 3; ++p) {
       if (p == player_ || !alive(p)) continue;
       const Sighting& s = view(p);
@@ -715,12 +722,12 @@ uint8_t Bot::think() {
       float vx = L.lead ? s.vx : 0, vy = L.lead ? s.vy : 0;
       aims[naims++] = Aim{float(s.x + aim_dx_) + vx * lag, float(s.y + aim_dy_) + vy * lag, vx, vy};
     }
-    int max_frames = std::min<int>(Maxrange, 400) / std::max<int>(1, Bulletspeed) + 2;
+    max_frames = std::min<int>(Maxrange, 400) / std::max<int>(1, Bulletspeed) + 2;
     if (me.ase == 1) max_frames = std::min(max_frames, 150 / std::max<int>(1, Bulletspeed) + 2);
     // Nearest the cannon first: the first direction that hits is the one to turn to.
     for (int k = 0; k < 24 && hitdir < 0; ++k) {
       int d = (me.canDir + ((k & 1) ? (k + 1) / 2 : 24 - k / 2)) % 24;
-      if (shot_hits(int16_t(d), aims, naims, max_frames) >= 0) hitdir = d;
+      if (shot_hits(me.x, me.y, int16_t(d), aims, naims, max_frames) >= 0) hitdir = d;
     }
     solution = hitdir >= 0;
   }
@@ -773,8 +780,35 @@ uint8_t Bot::think() {
       blind_shots_[target] = 0;
     }
   }
+  // No line from here for a while: one place of the tank's own part of the field a
+  // decision is tried for a shot that hits, and the first found is where it goes.
+  if (solution || target < 0) {
+    no_line_frames_ = 0;
+    vantage_left_ = 0;
+  } else {
+    no_line_frames_ += L.think_every;
+    if (no_line_frames_ > 105 && vantage_left_ <= 0 && naims > 0) {
+      int c = int(rnd() % uint32_t(kCells));
+      if (dist_[c] >= 0) {
+        int16_t vx = cellx(c % NX), vy = celly(c / NX);
+        Aim still[2];
+        for (int i = 0; i < naims; ++i) still[i] = Aim{aims[i].x, aims[i].y, 0, 0};
+        for (int d = 0; d < 24; ++d)
+          if (shot_hits(vx, vy, int16_t(d), still, naims, max_frames) >= 0) {
+            vantage_x_ = vx, vantage_y_ = vy, vantage_left_ = 700;
+            wander_left_ = 0;
+            break;
+          }
+      }
+    }
+  }
+  if (vantage_left_ > 0 && !hiding) {
+    vantage_left_ -= L.think_every;
+    gx = vantage_x_, gy = vantage_y_;
+    if (me.x == vantage_x_ && me.y == vantage_y_) vantage_left_ = std::min(vantage_left_, 70);
+  }
   // Nothing to go for, or standing idle too long: somewhere else on the field.
-  if (!hiding && !solution && (target < 0 || idle_frames_ > 280) && wander_left_ <= 0) {
+  if (!hiding && !solution && vantage_left_ <= 0 && (target < 0 || idle_frames_ > 280) && wander_left_ <= 0) {
     // Any open place; where none can be reached, the paths lead as near as they can.
     for (int tries = 0; tries < 50; ++tries) {
       int c = int(rnd() % uint32_t(kCells));
@@ -793,9 +827,24 @@ uint8_t Bot::think() {
   int turn = 0;
   uint8_t move = 0;
   bool arrived = hiding && in_bush(me);
-  if (gx >= 0 && !arrived && !(solution && !hiding)) {
+  // Where a shot lined up a moment ago it waits for the next: this shot's aim error
+  // may have lost the line, the next one's may find it.
+  // A line that has hit nothing for seconds is no reason to stand: it moves on while
+  // it shoots.
+  if (target >= 0) {
+    if (tank_of(target).energia < target_energy_) last_hit_ = frame_;
+    target_energy_ = tank_of(target).energia;
+  }
+  if (solution && frame_ - last_line_ > 105) engaged_ = frame_;
+  if (solution) last_line_ = frame_;
+  bool fruitful = frame_ - engaged_ < 350 || frame_ - last_hit_ < 350;
+  bool stay = !hiding && fruitful && (solution || frame_ - last_line_ < 105);
+  if (gx >= 0 && !arrived && !stay) {
     plan_paths(gx, gy);
     int h = heading_to_goal();
+    // The last pixels to a place to shoot from are driven exactly: a rebound is fussy.
+    if (vantage_left_ > 0 && !hiding && std::abs(me.x - gx) <= 4 && std::abs(me.y - gy) <= 4)
+      h = (me.x == gx && me.y == gy) ? -1 : dir_to(gx - me.x, gy - me.y);
     // Near the target with no line yet: still closes in; standing on it is no use.
     move = drive(h, &turn);
   }

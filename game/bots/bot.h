@@ -56,7 +56,8 @@ class Bot {
   bool segment_clear(int x0, int y0, int x1, int y1) const;
   int heading_to_goal() const;
   uint8_t drive(int h, int* turn);
-  int shot_hits(int16_t d, const Aim* aims, int naims, int max_frames) const;
+  // From a tank standing at (ox, oy).
+  int shot_hits(int16_t ox, int16_t oy, int16_t d, const Aim* aims, int naims, int max_frames) const;
   int dodge(uint8_t wanted);
   uint8_t lookahead(uint8_t wanted);
   bool step_safe(int16_t dir, bool back) const;
@@ -71,7 +72,7 @@ class Bot {
   int32_t timer_changed_ = 0;  // frame at which Timer last moved
   Sighting seen_[3] = {};
   // Recent sightings of each tank, so that reaction time can act on an older one.
-  static constexpr int kHistory = 32;
+  static constexpr int kHistory = 48;
   Sighting history_[3][kHistory] = {};
   int16_t aim_dx_ = 0, aim_dy_ = 0;  // this shot's aim error
   uint8_t held_ = 0;                 // the controls held since the last decision
@@ -89,6 +90,13 @@ class Bot {
   int idle_frames_ = 0;
   int blind_shots_[3] = {0, 0, 0};  // frames of fire at a hidden tank since it last showed itself  // frames neither driving nor shooting
   int16_t wander_x_ = 0, wander_y_ = 0;
+  int no_line_frames_ = 0;  // frames with a target but no shot that hits it
+  int16_t vantage_x_ = 0, vantage_y_ = 0;  // a place found to shoot from
+  int vantage_left_ = 0;
+  int32_t last_line_ = -1000;  // frame of the last shot that lined up
+  int32_t engaged_ = -1000;    // frame at which shots began to line up
+  int32_t last_hit_ = -1000;   // frame at which the target last lost energy
+  int16_t target_energy_ = 0;
   int wander_left_ = 0;  // frames it may still spend in cover this round
   uint8_t open_[kCells] = {};  // grid places clear of walls and of the mines in sight
   int open_mines_ = -1;

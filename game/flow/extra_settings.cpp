@@ -80,6 +80,7 @@ void read_extra_settings_text(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
     at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > kMaxLine || !printable(line)) continue;  // damage: dropped
     std::string t = trimmed(line);
     if (t.empty() || t[0] == '#') continue;
