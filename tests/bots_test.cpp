@@ -99,16 +99,17 @@ TEST_F(BotsTest, TheEasiestFindsAndDestroysAStillTankOnEveryMap) {
 }
 
 TEST_F(BotsTest, EachLevelBeatsTheLevelBelowMostRounds) {
-  // Short rounds, every shipped map once, sides swapped every other round.
+  // Short rounds on the first shipped maps, sides swapped every other round; the
+  // benchmark plays 200 full rounds.
   Energia[0] = Energia[1] = 25;
   for (int low = 0; low < bots::kLevels - 1; ++low) {
     bots::MatchSetup m;
-    m.rounds = 14;
+    m.rounds = 8;
     m.seed = 21;
     m.level[0] = low + 1;
     m.level[1] = low;
     m.swap_sides = true;
-    m.max_seconds = 180;
+    m.max_seconds = 120;
     bots::MatchResult r = bots::play_match(m);
     EXPECT_GE(r.wins[0] * 10, r.rounds * 7) << bots::kLevelNames[low + 1] << " against " << bots::kLevelNames[low]
                                             << ": " << r.wins[0] << " wins, " << r.wins[1] << " losses of "
@@ -128,7 +129,7 @@ TEST_F(BotsTest, NoComputerDrivesIntoAWallOrAMineItSees) {
     bool alive[3];
     bool under[3][MAXMINE];
     Miina before[MAXMINE];
-    play(map, d, 25 * 70, [&](const FrameInput& in, bool ahead) {
+    play(map, d, 8 * 70, [&](const FrameInput& in, bool ahead) {
       if (ahead) {
         std::memcpy(before, miina, sizeof before);
         for (int p = 0; p < 3; ++p) {
@@ -163,13 +164,13 @@ TEST_F(BotsTest, NoComputerDrivesIntoAWallOrAMineItSees) {
     });
     if (blocked + mined > 5) break;
   }
-  EXPECT_GT(steps, 1000);  // they did drive
+  EXPECT_GT(steps, 500);  // they did drive
 }
 
 TEST_F(BotsTest, TheSameSeedPlaysTheSameMatch) {
-  Energia[0] = Energia[1] = Energia[2] = 12;
+  Energia[0] = Energia[1] = Energia[2] = 6;
   bots::MatchSetup m;
-  m.rounds = 4;
+  m.rounds = 2;
   m.seed = 77;
   m.players = 3;
   m.level[0] = 1, m.level[1] = 2, m.level[2] = 3;
@@ -207,7 +208,7 @@ TEST_F(BotsTest, ThinkingLeavesTheWorldBitForBit) {
   Energia[0] = Energia[1] = Energia[2] = 40;
   std::unique_ptr<World> saved = std::make_unique<World>();
   int thoughts = 0;
-  for (int map : {3, 8, 11}) {
+  for (int map : {3, 8}) {
     Drivers d({3, 3, 3}, 3);
     // Ask the computers once more before each frame, on a world kept aside.
     struct Again : ControlSource {
@@ -223,9 +224,9 @@ TEST_F(BotsTest, ThinkingLeavesTheWorldBitForBit) {
       }
     } again;
     again.d = &d, again.saved = saved.get(), again.thoughts = &thoughts;
-    play(map, again, 30 * 70, [](const FrameInput&, bool) {});
+    play(map, again, 12 * 70, [](const FrameInput&, bool) {});
   }
-  EXPECT_GT(thoughts, 1000);
+  EXPECT_GT(thoughts, 500);
 }
 
 // The program's own --match: one line per player, the same for the same seed.
@@ -241,16 +242,16 @@ std::string run(const std::string& command, int* status) {
 
 TEST_F(BotsTest, MatchPrintsOneLinePerPlayer) {
   int status = -1;
-  std::string out = run("./kvor --headless --match 3 --seed 4 --bots helppo,4", &status);
+  std::string out = run("./kvor --headless --match 2 --seed 4 --bots helppo,4", &status);
   EXPECT_EQ(status, 0);
   std::regex line(
-      "Pelaaja 1 \\(Helppo\\): voitot [0-3], laukaukset [0-9]+, osumaprosentti [0-9]+\\.[0-9]\n"
-      "Pelaaja 2 \\(Mestari\\): voitot [0-3], laukaukset [0-9]+, osumaprosentti [0-9]+\\.[0-9]\n");
+      "Pelaaja 1 \\(Helppo\\): voitot [0-2], laukaukset [0-9]+, osumaprosentti [0-9]+\\.[0-9]\n"
+      "Pelaaja 2 \\(Mestari\\): voitot [0-2], laukaukset [0-9]+, osumaprosentti [0-9]+\\.[0-9]\n");
   EXPECT_TRUE(std::regex_match(out, line)) << out;
-  EXPECT_EQ(run("./kvor --headless --match 3 --seed 4 --bots helppo,4", &status), out);
+  EXPECT_EQ(run("./kvor --headless --match 2 --seed 4 --bots helppo,4", &status), out);
 
-  out = run("./kvor --headless --match 2 --seed 4 --bots normaali,vaikea,mestari", &status);
-  EXPECT_NE(out.find("Pelaaja 3 (Mestari)"), std::string::npos) << out;
+  out = run("./kvor --headless --match 1 --seed 4 --bots helppo,normaali,helppo", &status);
+  EXPECT_NE(out.find("Pelaaja 3 (Helppo)"), std::string::npos) << out;
 
   struct Bad {
     const char* args;

@@ -5,6 +5,7 @@
 
 #include "battle/hits.h"
 #include "battle/round_setup.h"
+#include "bots/players.h"
 #include "flow/flow.h"
 #include "flow/random.h"
 #include "flow/round_screens.h"
@@ -138,7 +139,7 @@ void peli() {
   kierros = 0;
 
   for (;;) {
-    if (key[1] != 0) break;
+    if (key[1] != 0 || bots::demo_left()) break;
     if (key[0x3B] != 0) {
       fadeout(0);
       uusipeli();

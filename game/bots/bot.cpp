@@ -418,7 +418,15 @@ void Bot::plan_paths(int16_t gx, int16_t gy) {
   bool reopen = mines != open_mines_ || terrain.key != open_key_;
   if (reopen) {
     open_mines_ = mines, open_key_ = terrain.key;
-    for (int c = 0; c < kCells; ++c) open_[c] = terrain.free[c] && mine_free(cellx(c % NX), celly(c / NX), 0) ? 1 : 0;
+    // Each mine in sight closes the places from which it would lie under the hull.
+    std::memcpy(open_, terrain.free, sizeof open_);
+    for (int i = 0; mines_seen() && i < Map.mines; ++i) {
+      const Miina& m = miina[i];
+      if (m.kaytossa == 0) continue;
+      for (int j = std::max(0, (m.y - 16 - 26 + 1) / kGrid); j < NY && celly(j) <= m.y - 4; ++j)
+        for (int k = std::max(0, (m.x - 16 - 1 + 1) / kGrid); k < NX && cellx(k) <= m.x - 4; ++k)
+          if (celly(j) >= m.y - 16 && cellx(k) >= m.x - 16) open_[j * NX + k] = 0;
+    }
     stage_ = 0;
   }
   if (stage_ == 0) {

@@ -32,6 +32,7 @@ bool Players::all_computers() const { return on_[0] && on_[1] && (Player3 != 1 |
 namespace {
 Players the_players;
 bool in_game = false;
+bool left = false;
 }  // namespace
 
 Players& players() { return the_players; }
@@ -40,14 +41,20 @@ void begin_game() {
   // Seeded from the program's seed, not from the battle's generator.
   the_players.start(Computer, ComputerLevel, machine::random_seed() ^ 0x5EEDB07u);
   in_game = the_players.any_computer();
+  left = false;
   set_control_source(in_game ? &the_players : nullptr);
 }
 
 void end_game() {
   in_game = false;
+  left = false;
   set_control_source(nullptr);
 }
 
 bool demo_game() { return in_game && the_players.all_computers(); }
+
+void leave_demo() { left = true; }
+
+bool demo_left() { return left; }
 
 }  // namespace bots

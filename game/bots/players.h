@@ -34,5 +34,8 @@ void begin_game();
 void end_game();
 // A game that only computers play goes on by itself past the results.
 bool demo_game();
+// Esc on its results: the game ends before the next round is set up.
+void leave_demo();
+bool demo_left();
 
 }  // namespace bots

@@ -257,19 +257,24 @@ void maarita(int page) {
       m.aseDn.setenabled(1);
       drawweapon(m);
     }
-    if (m.computer.click()) {
-      Computer[p] = uint8_t(m.computer.value());
-      levelstates(m);
-    }
-    if (m.levelDn.click()) {
-      ComputerLevel[p] = uint8_t(ComputerLevel[p] - 1);
-      levelstates(m);
-      drawlevel(m);
-    }
-    if (m.levelUp.click()) {
-      ComputerLevel[p] = uint8_t(ComputerLevel[p] + 1);
-      levelstates(m);
-      drawlevel(m);
+    // The computer's row is polled only while the pointer is on it, so that the other
+    // widgets are polled as often as before.
+    int py = mousey();
+    if (py > 150 && py < 161) {
+      if (m.computer.click()) {
+        Computer[p] = uint8_t(m.computer.value());
+        levelstates(m);
+      }
+      if (m.levelDn.click()) {
+        ComputerLevel[p] = uint8_t(ComputerLevel[p] - 1);
+        levelstates(m);
+        drawlevel(m);
+      }
+      if (m.levelUp.click()) {
+        ComputerLevel[p] = uint8_t(ComputerLevel[p] + 1);
+        levelstates(m);
+        drawlevel(m);
+      }
     }
   }
   mouseoff();
