@@ -7,6 +7,7 @@
 #include "bots/bot.h"
 #include "flow/extra_settings.h"
 #include "flow/services.h"
+#include "machine.h"
 #include "setup/asetukset.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
@@ -257,10 +258,11 @@ void maarita(int page) {
       m.aseDn.setenabled(1);
       drawweapon(m);
     }
-    // The computer's row is polled only while the pointer is on it, so that the other
-    // widgets are polled as often as before.
-    int py = mousey();
-    if (py > 150 && py < 161) {
+    // The computer's row is polled only while the pointer is on it, read from the driver
+    // without a poll, so that the screen polls exactly as often as it always did.
+    int mx, my, mb;
+    machine::mouse_state(&mx, &my, &mb);
+    if (my > 150 && my < 161) {
       if (m.computer.click()) {
         Computer[p] = uint8_t(m.computer.value());
         levelstates(m);
