@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "battle/round_setup.h"
 #include "battle/controls.h"
+#include "battle/round_setup.h"
+#include "flow/extra_settings.h"
 #include "flow/services.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -14,6 +15,7 @@ Surface virtscr;
 Surface tausta;
 uint16_t virseg;
 uint16_t taustaseg;
+bool frame_draws = true;
 
 void setplayerkeys() {
   player1.setkeys(up[0], dn[0], lf[0], rg[0], tr[0], sh[0]);
@@ -23,6 +25,7 @@ void setplayerkeys() {
 
 void reset_state() {
   reset_settings();
+  read_extra_settings_text("");
   reset_world();
   std::memset(palette, 0, sizeof palette);
   std::memset(virtscr, 0, sizeof virtscr);
@@ -32,6 +35,7 @@ void reset_state() {
   reset_wallindex();
   set_control_source(nullptr);
   reset_graphics();
+  frame_draws = true;
   reset_input();
   reset_toolkit();
   clear_round_map();

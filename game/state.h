@@ -13,6 +13,9 @@ extern Surface virtscr;  // the frame buffer
 extern Surface tausta;   // the background; holds the title picture before the menu
 extern uint16_t virseg;
 extern uint16_t taustaseg;
+// False while a battle frame is only simulated: the objects then draw nothing, and all
+// else, the random numbers that drawing takes included, runs as in a drawn frame.
+extern bool frame_draws;
 
 // Gives the three tanks the keys of the players' settings.
 void setplayerkeys();

@@ -191,11 +191,13 @@ TEST_F(ReplayTest, TheReplayHoldsTheSettingsAndTheMapAsRead) {
   ASSERT_EQ(replay::read_replay("three.kvr", &r), "");
   EXPECT_EQ(r.tape.seed, 1u);
   EXPECT_EQ(r.hashes.size(), r.frames / 70);
-  ASSERT_GE(r.tape.files.size(), 4u);  // kvor.cfg and the map of each of the three rounds
+  ASSERT_GE(r.tape.files.size(), 5u);  // kvor.cfg, kvor.ini and the map of each of the three rounds
   EXPECT_EQ(r.tape.files[0].path, "kvor.cfg");
   EXPECT_EQ(r.tape.files[0].bytes, std::string(reinterpret_cast<const char*>(kConfig), sizeof kConfig));
-  EXPECT_EQ(r.tape.files[1].path, "maps\\kolme.map");
-  EXPECT_EQ(r.tape.files[1].bytes, kMap);
+  EXPECT_EQ(r.tape.files[1].path, "kvor.ini");
+  EXPECT_FALSE(r.tape.files[1].found);  // none in the game directory: the computers' defaults
+  EXPECT_EQ(r.tape.files[2].path, "maps\\kolme.map");
+  EXPECT_EQ(r.tape.files[2].bytes, kMap);
   EXPECT_EQ(encode_replay(r), test::read_file("three.kvr"));
 }
 

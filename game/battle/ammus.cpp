@@ -115,4 +115,6 @@ void Ammus::kimmotus(int16_t suunta) { kimmota(suunta, dir, x, y); }
 
 // A point just off the field is written where putpixel's 16-bit offset puts it, inside
 // the 65536-byte frame buffer, as on DOS.
-void Ammus::draw() { putpixel(x, y, color, virseg); }
+void Ammus::draw() {
+  if (frame_draws) putpixel(x, y, color, virseg);
+}

@@ -70,5 +70,6 @@ void Explotion::kimmotus(int16_t suunta, int16_t i) { kimmota(suunta, dir[i], x[
 // Particles have no field test: one outside the field is written where putpixel's
 // 16-bit offset puts it, inside the 65536-byte frame buffer, as on DOS.
 void Explotion::draw() {
+  if (!frame_draws) return;
   for (int i = 0; i < pixels; ++i) putpixel(x[i], y[i], color[i], virseg);
 }

@@ -5,6 +5,7 @@
 
 #include "battle/hits.h"
 #include "battle/round_setup.h"
+#include "bots/players.h"
 #include "flow/flow.h"
 #include "flow/random.h"
 #include "flow/round_screens.h"
@@ -26,6 +27,10 @@ void drawmines() {
   for (int i = 0; i < Map.mines; ++i) {
     const Miina& m = miina[i];
     if (m.kaytossa == 0) continue;
+    if (!frame_draws) {
+      random(6);  // the blinking centre's draw, so that a simulated frame draws as many
+      continue;
+    }
     putpixel(m.x, m.y, 212, virseg);
     putpixel(m.x, m.y + 1, 212, virseg);
     putpixel(m.x + 1, m.y + 1, uint8_t(240 + random(6)), virseg);
@@ -77,7 +82,7 @@ void drawrefresh(Refresh& r) {
     r.oldtimer = Timer;
     r.refresh = 0;
   }
-  putstr(&sysfont, 5, 30, r.reftxt, 0, virseg);
+  if (frame_draws) putstr(&sysfont, 5, 30, r.reftxt, 0, virseg);
 }
 
 // Shows the battlefield again after a screen change.
@@ -87,12 +92,12 @@ void showbattle() {
   fadein(palette, 0);
 }
 
-}  // namespace
-
-void battle_frame(const FrameInput& in) {
+// One frame, drawn or only simulated; both leave the world the same.
+void frame(const FrameInput& in, bool drawn) {
+  frame_draws = drawn;
   // Nothing in a frame changes the walls, so the wall index checked here holds for all of it.
   wallindex_open();
-  movetausta();
+  if (drawn) movetausta();
 
   if (alive(player1)) player1.getkeys(in.controls[0]);
   if (alive(player2)) player2.getkeys(in.controls[1]);
@@ -100,26 +105,35 @@ void battle_frame(const FrameInput& in) {
 
   if (Usemine == 1) drawmines();
 
-  if (alive(player1)) player1.draw();
-  if (alive(player2)) player2.draw();
-  if (alive(player3)) player3.draw();
+  if (drawn) {
+    if (alive(player1)) player1.draw();
+    if (alive(player2)) player2.draw();
+    if (alive(player3)) player3.draw();
+  }
 
   // Projectiles of a tank out of the round fly on.
   moveprojectiles(player1);
   moveprojectiles(player2);
   if (Player3 == 1) moveprojectiles(player3);
 
-  if (Usebush == 1) drawbushes();
+  if (drawn && Usebush == 1) drawbushes();
 
   testhits();
 
   if (explotion.toiminnassa == 1) explotion.move();
 
-  drawstatus();
+  if (drawn) drawstatus();
 
   if (Showrefresh == 1) drawrefresh(world.refresh);
   wallindex_close();
+  frame_draws = true;
 }
+
+}  // namespace
+
+void battle_frame(const FrameInput& in) { frame(in, true); }
+
+void simulate_frame(const FrameInput& in) { frame(in, false); }
 
 void peli() {
   world.refresh = Refresh{0, 0, ""};
@@ -127,7 +141,7 @@ void peli() {
   kierros = 0;
 
   for (;;) {
-    if (key[1] != 0) break;
+    if (key[1] != 0 || bots::demo_left()) break;
     if (key[0x3B] != 0) {
       fadeout(0);
       uusipeli();

@@ -94,7 +94,7 @@ void testhits() {
           uint8_t colour = uint8_t(76 + random(2));
           int py = m.y - 10 + random(20);
           int px = m.x - 10 + random(20);
-          putpixel(px, py, colour, virseg);
+          if (frame_draws) putpixel(px, py, colour, virseg);
         }
       }
       explotion.create(m.x, m.y, targets[k].type, 1);

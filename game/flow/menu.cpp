@@ -1,14 +1,20 @@
 // Program entry: start-up, the title, the main menu loop and shutdown.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
+#include "bots/bot.h"
+#include "bots/match.h"
+#include "bots/players.h"
 #include "editor/editor.h"
 #include "editor/mapcheck.h"
 #include "flow/config.h"
+#include "flow/extra_settings.h"
 #include "flow/flow.h"
 #include "flow/options.h"
 #include "flow/random.h"
@@ -69,7 +75,9 @@ void main_menu() {
       player3.voitot = 0;
       fadeout(0);
       uusipeli();
+      bots::begin_game();
       peli();
+      bots::end_game();
       drawmain();
       mouseon();
     }
@@ -81,14 +89,77 @@ void main_menu() {
     }
     // Not in the picture: a button of our own to its right, clear of the four areas. Its
     // key is read without a poll of its own, so the pass polls as often as it always did.
-    if (key.raw(kNetKey) != 0 || (x >= kNetButtonX1 && x <= kNetButtonX2 && y >= kNetButtonY1 && y <= kNetButtonY2 &&
-                              button == 1)) {
+    if (key.raw(kNetKey) != 0 ||
+        (x >= kNetButtonX1 && x <= kNetButtonX2 && y >= kNetButtonY1 && y <= kNetButtonY2 && button == 1)) {
       mouseoff();
       net_screen();
       drawmain();
       mouseon();
     }
   }
+}
+
+// A level by name or by number 1-4, or -1.
+int level_named(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (int l = 0; l < bots::kLevels; ++l) {
+    std::string name = bots::kLevelNames[l];
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (s == name || s == std::to_string(l + 1)) return l;
+  }
+  return -1;
+}
+
+// --match: rounds of computers on the shipped maps, nothing drawn, one line per player.
+int run_match(const ProgramArgs& args) {
+  char* end = nullptr;
+  const std::string& n = args.value("--match");
+  long rounds = std::strtol(n.c_str(), &end, 10);
+  if (n.empty() || *end != '\0' || rounds < 1 || rounds > 100000) {
+    std::fprintf(stderr, "kvor: --match needs a number of rounds 1-100000, not '%s'\n", n.c_str());
+    return 2;
+  }
+  virseg = segment_of(virtscr);
+  taustaseg = segment_of(tausta);
+  randomize();
+  size_t found = machine::find_files("maps\\*.map").size();
+  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
+  player1.numero = 1, player2.numero = 2, player3.numero = 3;
+  loadcfg();
+  load_extra_settings();
+
+  bots::MatchSetup setup;
+  setup.rounds = int(rounds);
+  setup.seed = machine::random_seed();
+  setup.players = Player3 == 1 ? 3 : 2;
+  for (int p = 0; p < 3; ++p) setup.level[p] = ComputerLevel[p];
+  if (args.has("--bots")) {
+    std::string list = args.value("--bots") + ",";
+    int count = 0;
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+      int level = level_named(list.substr(at, comma - at));
+      if (level < 0 || count == 3) {
+        std::fprintf(stderr,
+                     "kvor: --bots needs two or three levels (helppo, normaali, vaikea, mestari), not '%s'\n",
+                     args.value("--bots").c_str());
+        return 2;
+      }
+      setup.level[count++] = level;
+    }
+    if (count < 2) {
+      std::fprintf(stderr, "kvor: --bots needs two or three levels, not '%s'\n",
+                   args.value("--bots").c_str());
+      return 2;
+    }
+    setup.players = count;
+  }
+  bots::MatchResult r = bots::play_match(setup);
+  for (int p = 0; p < setup.players; ++p) {
+    double percent = r.shots[p] > 0 ? 100.0 * r.hits[p] / r.shots[p] : 0.0;
+    std::printf("Pelaaja %d (%s): voitot %d, laukaukset %d, osumaprosentti %.1f\n", p + 1,
+                bots::kLevelNames[setup.level[p]], r.wins[p], r.shots[p], percent);
+  }
+  return 0;
 }
 
 void shutdown() {
@@ -102,6 +173,7 @@ void shutdown() {
   remove_services();
   // A playback writes nothing of the user's.
   if (SaveSettings == 1 && !machine::playing_back()) {
+    save_extra_settings();  // beside kvor.cfg; the one line speaks for kvor.cfg as always
     if (savecfg() == 1)
       machine::console_write("Asetukset tallennettu KVOR.CFG-tiedostoon\n\n");
     else
@@ -162,6 +234,7 @@ void session(const ProgramArgs& args, const net::SessionOptions* online) {
       // Straight into the online game's lobby; the menu follows when it is over.
       resetmouse();
       loadcfg();
+      load_extra_settings();
       net::play_online(*online);
       drawmain();
       mouseon();
@@ -169,6 +242,7 @@ void session(const ProgramArgs& args, const net::SessionOptions* online) {
     } else if (args.has("--edit")) {
       resetmouse();
       loadcfg();
+      load_extra_settings();
       kenttaeditori(machine::argument_path(args.value("--edit")));
     } else {
       logo();
@@ -176,6 +250,7 @@ void session(const ProgramArgs& args, const net::SessionOptions* online) {
       resetmouse();
       mouseon();
       loadcfg();
+      load_extra_settings();
       main_menu();
     }
   } catch (const machine::WindowClosed&) {
@@ -193,7 +268,8 @@ int map_tool(const ProgramArgs& args) {
   if (args.has("--check-map"))
     status = check_maps(args.given.at("--check-map"));
   else
-    status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1], machine::random_seed());
+    status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1],
+                        machine::random_seed());
   text();
   remove_services();
   return status;
@@ -250,7 +326,8 @@ int kvor_main(int argc, char** argv) {
     return 2;
   }
   if ((args.has("--play") || args.has("--timedemo")) && args.rest.size() > 1) {
-    std::fprintf(stderr, "kvor: a replay brings its own machine; '%s' does not go with it\n", args.rest[1].c_str());
+    std::fprintf(stderr, "kvor: a replay brings its own machine; '%s' does not go with it\n",
+                 args.rest[1].c_str());
     return 2;
   }
   if (args.has("--play")) return play_replay(args.value("--play"), true);
@@ -288,10 +365,23 @@ int kvor_main(int argc, char** argv) {
   bool windowed = std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end();
   std::vector<char*> rest;
   for (std::string& a : args.rest) rest.push_back(a.data());
+  if (args.has("--match") && windowed) {
+    std::fprintf(stderr, "kvor: --match needs --headless\n");
+    return 2;
+  }
   int status = 0;
   if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
   if (tool) {
     status = map_tool(args);
+    machine::stop();
+    return status;
+  }
+  if (args.has("--match")) {
+    try {
+      status = run_match(args);
+    } catch (const machine::WindowClosed&) {
+      status = 1;  // a stop signal
+    }
     machine::stop();
     return status;
   }

@@ -21,6 +21,9 @@ const std::vector<ProgramOption> kProgramOptions = {
     {"--join", "HOST[:PORT]", "join the online game of HOST (port 23170 when left out)", 1},
     {"--net-start", "N", "host: start the online game as soon as N machines (2-3) are in", 1},
     {"--net-log", "FILE", "write an online game's confirmed controls and world hashes to FILE", 1},
+    {"--match", "N", "with --headless: N rounds of computers on the shipped maps, one line per player", 1},
+    {"--bots", "L1,L2[,L3]", "the computers' levels for --match: helppo, normaali, vaikea, mestari or 1-4",
+     1},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/round_setup.h"
+#include "bots/players.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -93,11 +94,23 @@ void drawstat() {
   Button ok;
   show_results(ok);
   mouseon();
+  // A game of computers only goes on by itself after a few seconds; Esc still leaves.
+  int32_t shown = Timer;
+  bool esc = false;
   for (;;) {
     if (ok.click()) break;
-    if (key[1] != 0) break;
+    if (key[1] != 0) {
+      esc = true;
+      break;
+    }
+    if (bots::demo_game() && Timer - shown >= 73) break;
   }
   mouseoff();
+  // Esc on the results of a game that plays by itself leaves the game.
+  if (esc && bots::demo_game()) {
+    bots::leave_demo();
+    return;
+  }
 
   if (Playmode == 1 && Rounds == kierros) return;
 

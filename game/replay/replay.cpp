@@ -29,10 +29,16 @@ bool kept_file(const char* dos_path) {
   size_t i = 0;
   while (maps[i] != '\0' && lower(dos_path[i]) == maps[i]) ++i;
   if (maps[i] == '\0') return true;
-  const char* cfg = "kvor.cfg";
-  for (i = 0; cfg[i] != '\0' || dos_path[i] != '\0'; ++i)
-    if (lower(dos_path[i]) != cfg[i]) return false;
-  return true;
+  // The settings files, beside the game or in the user's place when installed.
+  const char* name = dos_path;
+  for (const char* c = dos_path; *c != '\0'; ++c)
+    if (*c == '/' || *c == '\\') name = c + 1;
+  for (const char* kept : {"kvor.cfg", "kvor.ini"}) {
+    size_t k = 0;
+    while (kept[k] != '\0' && lower(name[k]) == kept[k]) ++k;
+    if (kept[k] == '\0' && name[k] == '\0') return true;
+  }
+  return false;
 }
 
 void frame_played() {

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bots/bot.h"
+#include "flow/extra_settings.h"
 #include "flow/services.h"
+#include "machine.h"
 #include "setup/asetukset.h"
 #include "setup/widgets.h"
 #include "state.h"
@@ -46,6 +49,10 @@ struct Maarita {
   SpinRight energyUp;
   SpinLeft aseDn;
   SpinRight aseUp;
+  // Not in the original: the computer for this player, and its level.
+  Check computer;
+  SpinLeft levelDn;
+  SpinRight levelUp;
 };
 
 void keybutton(Maarita& m, Button& b, int x1, int y1, int x2, int y2, int16_t code) {
@@ -86,6 +93,19 @@ void capture(Maarita& m, Button& b, int16_t& setting) {
   b.piirra();
 }
 
+void drawlevel(const Maarita& m) {
+  fillrect(160, 151, 199, 160, 27, VirSeg);
+  uint8_t l = ComputerLevel[m.page];
+  if (l < bots::kLevels) putstr(&sysfont, 163, 153, bots::kLevelNames[l], 15, VirSeg);
+}
+
+// The level arrows work while the computer drives, and stop at the ends.
+void levelstates(Maarita& m) {
+  const int p = m.page;
+  m.levelDn.setenabled(Computer[p] == 1 && ComputerLevel[p] > 0 ? 1 : 0);
+  m.levelUp.setenabled(Computer[p] == 1 && ComputerLevel[p] < bots::kLevels - 1 ? 1 : 0);
+}
+
 void create(Maarita& m) {
   const int p = m.page;
   setup::button(m.poistu, 183, 167, 223, 177, "Poistu");
@@ -103,6 +123,10 @@ void create(Maarita& m) {
   setup::spin(m.energyUp, 212, 115);
   setup::spin(m.aseDn, 165, 125);
   setup::spin(m.aseUp, 175, 125);
+  setup::check(m.computer, 99, 151, Computer[p], "Tietokone");
+  setup::spin(m.levelDn, 150, 151, 200);
+  setup::spin(m.levelUp, 201, 151, 200);
+  levelstates(m);
 
   // The upper ends are tested with "at or beyond", so a value a damaged
   // configuration or an earlier visit left there cannot be stepped further:
@@ -146,6 +170,10 @@ void drawscreen(Maarita& m) {
   drawweapon(m);
   m.aseUp.piirra();
   m.aseDn.piirra();
+  m.computer.piirra();
+  m.levelDn.piirra();
+  drawlevel(m);
+  m.levelUp.piirra();
 }
 
 }  // namespace
@@ -219,6 +247,26 @@ void maarita(int page) {
       if (Weapon[p] >= 2) m.aseUp.setenabled(0);
       m.aseDn.setenabled(1);
       drawweapon(m);
+    }
+    // The computer's row is polled only while the pointer is on it, read from the driver
+    // without a poll, so that the screen polls exactly as often as it always did.
+    int mx, my, mb;
+    machine::mouse_state(&mx, &my, &mb);
+    if (my > 150 && my < 161) {
+      if (m.computer.click()) {
+        Computer[p] = uint8_t(m.computer.value());
+        levelstates(m);
+      }
+      if (m.levelDn.click()) {
+        ComputerLevel[p] = uint8_t(ComputerLevel[p] - 1);
+        levelstates(m);
+        drawlevel(m);
+      }
+      if (m.levelUp.click()) {
+        ComputerLevel[p] = uint8_t(ComputerLevel[p] + 1);
+        levelstates(m);
+        drawlevel(m);
+      }
     }
   }
   mouseoff();
