@@ -333,6 +333,7 @@ bool start(int argc, char** argv, int* status) {
 
 void stop() {
   if (detail::backend()) detail::backend()->stop();
+  core.fullscreen_fixed = core.window_fixed = core.scale_fixed = false;
 }
 
 std::string option_help() { return options::help(); }

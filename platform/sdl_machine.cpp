@@ -302,10 +302,10 @@ class SdlMachine : public Backend {
         }
         break;
       case SDL_KEYDOWN:
-        key(e.key.keysym.scancode, true, e.key.repeat != 0);  // typematic repeats are makes again
+        key(e.key.keysym, true, e.key.repeat != 0);  // typematic repeats are makes again
         break;
       case SDL_KEYUP:
-        key(e.key.keysym.scancode, false, false);
+        key(e.key.keysym, false, false);
         break;
       case SDL_MOUSEMOTION:
         place_pointer(e.motion.x, e.motion.y);
@@ -355,12 +355,13 @@ class SdlMachine : public Backend {
     idle_ = false;
   }
 
-  bool alt_down() const {
+  static bool alt_down(const SDL_Keysym& k) {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    return keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT];
+    return (k.mod & KMOD_ALT) || keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT];
   }
 
-  void key(int usage, bool down, bool repeat) {
+  void key(const SDL_Keysym& keysym, bool down, bool repeat) {
+    int usage = keysym.scancode;
     if (usage < 0 || usage >= int(sizeof held_)) return;
     if (usage == SDL_SCANCODE_PRINTSCREEN) {  // the machine's, never the game's
       if (down && !repeat) screenshot();
@@ -368,7 +369,7 @@ class SdlMachine : public Backend {
       return;
     }
     bool enter = usage == SDL_SCANCODE_RETURN || usage == SDL_SCANCODE_KP_ENTER;
-    if (enter && down && alt_down()) {
+    if (enter && down && alt_down(keysym)) {
       if (!repeat) toggle_fullscreen();
       // Neither key reaches the game as this combination: the Alt it saw go down goes
       // up now, and what is still held of the two is kept from it until let go.
