@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "keymap.h"
 #include "machine_core.h"
@@ -122,16 +123,21 @@ class SdlMachine : public Backend {
   void poll() override {
     if (core.delivering) return;
     int64_t t = now();
+    bool look_now = !idle_;
     if (idle_ && !core.closed) {
       // Woken at once by input, otherwise after a short while.
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, kIdleSleepMs)) handle(e);
+      if (SDL_WaitEventTimeout(&e, kIdleSleepMs)) {
+        handle(e);
+        look_now = true;
+      }
       t = now();
       last_pump_ = -kPumpNs;  // whatever else came is taken right away
     }
     if (t - last_pump_ >= kPumpNs) {
       pump(t);
-      show_if_due(t);
+      // A game that is only waiting draws nothing: what input moved is all there is to show.
+      if (look_now) show_if_due(t);
     }
     ticks(t);
     if (t - last_look_ >= kRetraceNs) look(t);
@@ -541,6 +547,11 @@ class SdlMachine : public Backend {
     shown_retrace_ = r;
     bool full = force_;
     force_ = false;
+    // Which screen rows differ from what is shown: only their part of the window is drawn.
+    bool all = full || dac_serial_ != core.dac_serial;
+    for (int y = 0; y < video::kHeight; ++y) {
+      changed_[y] = all || std::memcmp(shown_ + y * video::kWidth, core.screen + y * video::kWidth, video::kWidth);
+    }
     std::memcpy(shown_, core.screen, kShownBytes);
     if (dac_serial_ != core.dac_serial) {
       std::memcpy(shown_dac_, core.dac, sizeof shown_dac_);
@@ -549,9 +560,17 @@ class SdlMachine : public Backend {
       dac_serial_ = core.dac_serial;
       mapped_format_ = 0;
     }
-    pointer_on_ = core.mouse.level == 0;
-    pointer_x_ = core.mouse.x / 2;
-    pointer_y_ = core.mouse.y;
+    bool pointer_on = core.mouse.level == 0;
+    int px = core.mouse.x / 2, py = core.mouse.y;
+    if (pointer_on != pointer_on_ || px != pointer_x_ || py != pointer_y_) {
+      for (int j = 0; j < video::kPointerHeight; ++j) {
+        if (pointer_on_ && pointer_y_ + j >= 0 && pointer_y_ + j < video::kHeight) changed_[pointer_y_ + j] = true;
+        if (pointer_on && py + j < video::kHeight) changed_[py + j] = true;
+      }
+    }
+    pointer_on_ = pointer_on;
+    pointer_x_ = px;
+    pointer_y_ = py;
     if (renderer_)
       present_renderer();
     else
@@ -601,21 +620,38 @@ class SdlMachine : public Backend {
       for (int y = 0; y < s->h; ++y) std::fill_n(pixels + int64_t(y) * pitch, s->w, outline_);
       full = true;
     } else {
-      scaler_.draw(shown_, mapped_, overlay(outline_, fill_), pixels, pitch);
       // The letterbox is the border colour, palette entry 0, as the VGA had it.
       if (full || bars_ != mapped_[0]) {
         scaler_.fill_bars(mapped_[0], pixels, pitch);
         bars_ = mapped_[0];
         full = true;
       }
+      scaler_.draw(shown_, mapped_, overlay(outline_, fill_), pixels, pitch, full ? nullptr : changed_, &drawn_);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    const video::Rect& p = scaler_.picture();
-    SDL_Rect picture{p.x, p.y, p.w, p.h};
-    if (full || p.w <= 0)
+    if (full) {
       SDL_UpdateWindowSurface(window_);
-    else
-      SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
+      return;
+    }
+    // The bands of rows drawn, nearby ones together.
+    const video::Rect& p = scaler_.picture();
+    constexpr int kMaxBands = 16, kJoinRows = 8;
+    SDL_Rect bands[kMaxBands];
+    int n = 0;
+    for (int y = 0; y < int(drawn_.size()); ++y) {
+      if (!drawn_[size_t(y)]) continue;
+      int end = y + 1;
+      while (end < int(drawn_.size()) && drawn_[size_t(end)]) ++end;
+      if (n > 0 && p.y + y - (bands[n - 1].y + bands[n - 1].h) <= kJoinRows) {
+        bands[n - 1].h = p.y + end - bands[n - 1].y;
+      } else if (n < kMaxBands) {
+        bands[n++] = SDL_Rect{p.x, p.y + y, p.w, end - y};
+      } else {
+        bands[n - 1].h = p.y + end - bands[n - 1].y;
+      }
+      y = end;
+    }
+    if (n > 0) SDL_UpdateWindowSurfaceRects(window_, bands, n);
   }
 
   void present_renderer() {
@@ -679,6 +715,8 @@ class SdlMachine : public Backend {
   uint32_t mapped_[256] = {};
   uint32_t outline_ = 0, fill_ = 0;
   uint32_t bars_ = 0;
+  bool changed_[video::kHeight] = {};
+  std::vector<bool> drawn_;
 
   bool fullscreen_ = false;
   int windowed_w_ = 960, windowed_h_ = 720;

@@ -45,21 +45,29 @@ void convert(const uint8_t* screen, const uint32_t palette[256], uint32_t* out, 
   }
 }
 
+namespace {
+
+// Screen row y through the palette, with the pointer's part of that row over it.
+void compose_row(const uint8_t* screen, int y, const uint32_t palette[256], const PointerOverlay& pointer,
+                 uint32_t* out) {
+  const uint8_t* src = screen + y * kWidth;
+  for (int x = 0; x < kWidth; ++x) out[x] = palette[src[x]];
+  int j = y - pointer.y;
+  if (!pointer.shown || j < 0 || j >= kPointerHeight) return;
+  for (int i = 0; i < kPointerWidth; ++i) {
+    int x = pointer.x + i;
+    if (x < 0 || x >= kWidth) continue;
+    char c = kPointer[j][i];
+    if (c == 'X') out[x] = pointer.outline;
+    if (c == 'o') out[x] = pointer.fill;
+  }
+}
+
+}  // namespace
+
 void compose(const uint8_t* screen, const uint32_t palette[256], const PointerOverlay& pointer, uint32_t* out,
              int pitch) {
-  convert(screen, palette, out, pitch);
-  if (!pointer.shown) return;
-  for (int j = 0; j < kPointerHeight; ++j) {
-    int y = pointer.y + j;
-    if (y < 0 || y >= kHeight) continue;
-    for (int i = 0; i < kPointerWidth; ++i) {
-      int x = pointer.x + i;
-      if (x < 0 || x >= kWidth) continue;
-      char c = kPointer[j][i];
-      if (c == 'X') out[y * pitch + x] = pointer.outline;
-      if (c == 'o') out[y * pitch + x] = pointer.fill;
-    }
-  }
+  for (int y = 0; y < kHeight; ++y) compose_row(screen, y, palette, pointer, out + y * pitch);
 }
 
 Rect fit_4_3(int w, int h) {
@@ -188,21 +196,36 @@ void Scaler::configure(Scale scale, int w, int h) {
   picture_ = picture_rect(scale, w_, h_);
   make_axis(scale, picture_.w, kWidth, &cols_);
   make_axis(scale, picture_.h, kHeight, &rows_);
+  spans_.clear();
+  for (const Tap& t : cols_) {
+    if (t.weight == kWhole && !spans_.empty() && spans_.back().weight == kWhole && spans_.back().src == t.src) {
+      ++spans_.back().count;
+    } else {
+      spans_.push_back(Span{t.src, 1, t.weight});
+    }
+  }
   for (auto& line : line_) line.assign(size_t(picture_.w), 0);
 }
 
 void Scaler::scale_row(int src_row, uint32_t* out) {
   const uint32_t* s = source_ + src_row * kWidth;
-  const Tap* t = cols_.data();
-  for (int x = 0, n = picture_.w; x < n; ++x) {
-    out[x] = t[x].weight == kWhole ? s[t[x].src] : mix(s[t[x].src], s[t[x].src + 1], t[x].weight);
+  for (const Span& span : spans_) {
+    if (span.weight == kWhole) {
+      uint32_t c = s[span.src];
+      for (int i = 0; i < span.count; ++i) *out++ = c;
+    } else {
+      *out++ = mix(s[span.src], s[span.src + 1], span.weight);
+    }
   }
 }
 
 void Scaler::draw(const uint8_t* screen, const uint32_t palette[256], const PointerOverlay& pointer, uint32_t* out,
-                  int pitch) {
+                  int pitch, const bool* changed, std::vector<bool>* drawn) {
+  if (drawn) drawn->assign(size_t(std::max(picture_.h, 0)), false);
   if (picture_.w <= 0 || picture_.h <= 0) return;
-  compose(screen, palette, pointer, source_, kWidth);
+  for (int y = 0; y < kHeight; ++y) {
+    if (!changed || changed[y]) compose_row(screen, y, palette, pointer, source_ + y * kWidth);
+  }
   line_row_[0] = line_row_[1] = -1;
   // Rows only go down, so two scaled screen rows serve every copy and every mix.
   auto line = [this](int row) -> const uint32_t* {
@@ -216,10 +239,13 @@ void Scaler::draw(const uint8_t* screen, const uint32_t palette[256], const Poin
   };
   size_t bytes = size_t(picture_.w) * sizeof(uint32_t);
   for (int y = 0; y < picture_.h; ++y) {
-    uint32_t* dst = out + int64_t(picture_.y + y) * pitch + picture_.x;
     Tap t = rows_[y];
+    bool blend = t.weight != kWhole;
+    if (changed && !changed[t.src] && !(blend && changed[t.src + 1])) continue;
+    if (drawn) (*drawn)[size_t(y)] = true;
+    uint32_t* dst = out + int64_t(picture_.y + y) * pitch + picture_.x;
     const uint32_t* a = line(t.src);
-    if (t.weight == kWhole) {
+    if (!blend) {
       std::memcpy(dst, a, bytes);
       continue;
     }

@@ -77,9 +77,12 @@ class Scaler {
   const std::vector<Tap>& columns() const { return cols_; }
   const std::vector<Tap>& rows() const { return rows_; }
 
-  // The picture into out (w x h, pitch in pixels); only its rectangle is written.
+  // The picture into out (w x h, pitch in pixels); only its rectangle is written. With
+  // `changed` (200 flags, one per screen row), only the output rows that show a changed
+  // row are drawn again, from what the last draw into the same output left; the output
+  // rows drawn are flagged in *drawn (h flags) when it is given.
   void draw(const uint8_t* screen, const uint32_t palette[256], const PointerOverlay& pointer, uint32_t* out,
-            int pitch);
+            int pitch, const bool* changed = nullptr, std::vector<bool>* drawn = nullptr);
   // The letterbox: everything of the output outside the picture, in `colour`.
   void fill_bars(uint32_t colour, uint32_t* out, int pitch) const;
 
@@ -90,9 +93,14 @@ class Scaler {
   int w_ = -1, h_ = -1;
   Rect picture_;
   std::vector<Tap> cols_, rows_;
+  // The columns as runs: `count` output pixels that copy src, or one that mixes it.
+  struct Span {
+    uint16_t src, count, weight;
+  };
+  std::vector<Span> spans_;
   std::vector<uint32_t> line_[2];  // two screen rows scaled across, for the row blends
   int line_row_[2] = {-1, -1};
-  uint32_t source_[kWidth * kHeight];
+  uint32_t source_[kWidth * kHeight + 1];
 };
 
 // Mixes a and b channel by channel, `weight` (0-256) of a: (a * w + b * (256 - w)) / 256.

@@ -136,6 +136,41 @@ for name in "game: idle menu" "game: pointer over the menu" "game: two-player ba
   report "$name" "$work/part.log"
 done
 
+# Fullscreen, granted by a window manager (when there is one), at the display's 1280 x 1024.
+if command -v openbox >/dev/null && [ -z "${NO_FULLSCREEN:-}" ]; then
+  printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/><mouse/></openbox_config>\n' \
+    >"$work/rc.xml"
+  openbox --sm-disable --config-file "$work/rc.xml" >/dev/null 2>&1 &
+  pids+=("$!")
+  sleep 1
+  mkdir -p "$work/g3"
+  start_game "$work/g3" "$work/full.log"
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^KVOR$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep 1.5; press space; sleep 2.5
+  # Alt+Enter, timed until the window has the display's size.
+  t0=$(date +%s%N)
+  xdotool keydown alt key Return keyup alt
+  for _ in $(seq 300); do
+    xdotool getwindowgeometry "$window" | grep -q 'Geometry: 1280x1024' && break
+    sleep 0.005
+  done
+  t1=$(date +%s%N)
+  sleep 1
+  press F1; sleep 2
+  xdotool keydown Up; xdotool keydown e
+  measure "game: battle, fullscreen 1280x1024" "$game_pid" "$work/full.log"
+  xdotool keyup Up; xdotool keyup e
+  press Escape; sleep 2; press Escape
+  for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null
+  report "game: battle, fullscreen 1280x1024" "$work/full.log"
+  echo "fullscreen toggle (Alt+Enter until the window has the display's size): $(( (t1 - t0) / 1000000 )) ms"
+fi
+
 # The dummy driver has no keyboard: the probe types Space on the title and F1 in the menu.
 mkdir -p "$work/g2"
 start_game "$work/g2" "$work/dummy.log" SDL_VIDEODRIVER=dummy PROBE_KEYS=1.5:44,4:58

@@ -314,6 +314,43 @@ TEST(Scaler, EveryScaleMatchesItsDefinitionPixelForPixel) {
   }
 }
 
+// Drawing only the changed rows over the last frame gives the whole new frame.
+TEST(Scaler, RedrawingTheChangedRowsGivesTheWholeFrame) {
+  for (video::Scale scale : kAllScales) {
+    for (Size size : {Size{960, 720}, Size{1000, 700}, Size{333, 517}}) {
+      SCOPED_TRACE(std::string(video::scale_name(scale)) + " " + std::to_string(size.w) + "x" +
+                   std::to_string(size.h));
+      Scene sc = make_scene(3, 10, 10);
+      video::Scaler scaler, fresh;
+      scaler.configure(scale, size.w, size.h);
+      fresh.configure(scale, size.w, size.h);
+      std::vector<uint32_t> out(size_t(size.w) * size.h), want(out.size());
+      scaler.draw(sc.screen, sc.palette, sc.pointer, out.data(), size.w);
+      bool changed[200] = {};
+      for (int row : {0, 57, 58, 120, 199}) {
+        changed[row] = true;
+        for (int x = 0; x < 320; x += 3) sc.screen[row * 320 + x] ^= 0x5A;
+      }
+      // The pointer leaves its rows and enters others.
+      for (int row = 10; row < 26; ++row) changed[row] = true;
+      sc.pointer.x = 300;
+      sc.pointer.y = 180;
+      for (int row = 180; row < 196; ++row) changed[row] = true;
+      std::vector<bool> drawn;
+      scaler.draw(sc.screen, sc.palette, sc.pointer, out.data(), size.w, changed, &drawn);
+      fresh.draw(sc.screen, sc.palette, sc.pointer, want.data(), size.w);
+      EXPECT_TRUE(out == want);
+      // Exactly the rows that show a changed screen row were drawn.
+      ASSERT_EQ(drawn.size(), scaler.rows().size());
+      for (size_t y = 0; y < drawn.size(); ++y) {
+        video::Tap t = scaler.rows()[y];
+        bool shows = changed[t.src] || (t.weight < 256 && changed[t.src + 1]);
+        ASSERT_EQ(drawn[y], shows) << y;
+      }
+    }
+  }
+}
+
 TEST(Scaler, ThePointerIsLeftOutWhenHiddenAndNeverReachesTheBars) {
   Scene sc = make_scene(7, 318, 198);
   for (int i = 0; i < 65536; ++i) sc.screen[i] = 1;
