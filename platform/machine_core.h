@@ -108,7 +108,8 @@ void install_stop_signals();
 void mouse_place_pixels(int px, int py);
 // Buttons (bit 0 left, 1 right, 2 middle) going down and up. A button that goes down and
 // up in one pass of input (before the game could look) is let go only once the game has
-// read it down; mouse_pass_done() ends such a pass.
+// read it down; mouse_pass_done() ends such a pass (the SDL machine lets a pass last as
+// long as a quick click).
 void mouse_press(int bits);
 void mouse_release(int bits);
 void mouse_pass_done();

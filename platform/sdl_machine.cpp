@@ -25,6 +25,7 @@ constexpr int kMaxPrescale = 8;
 constexpr int kPads = 3;
 constexpr int kStickDeadZone = 12000;  // of 32767: a resting stick never drives
 constexpr uint8_t kSpace = 0x39;
+constexpr int64_t kClickNs = 100'000'000;  // a press and release this close are a click
 
 bool has_env(const char* name) {
   const char* v = std::getenv(name);
@@ -285,7 +286,9 @@ class SdlMachine : public Backend {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    mouse_pass_done();
+    // A click's release may come a pass after its press, as the X server hands them on:
+    // a press stays a click that the game will read for a short while, not only for one pass.
+    if (t - last_press_ >= kClickNs) mouse_pass_done();
     if (stop_signal_seen()) request_close();
     if (core.closed && !hidden_) {
       SDL_HideWindow(window_);
@@ -323,10 +326,12 @@ class SdlMachine : public Backend {
                   : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                          : 0;
         place_pointer(e.button.x, e.button.y);
-        if (e.type == SDL_MOUSEBUTTONDOWN)
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
           mouse_press(bit);
-        else
+          last_press_ = now();
+        } else {
           mouse_release(bit);
+        }
         input_seen();
         break;
       }
@@ -726,6 +731,7 @@ class SdlMachine : public Backend {
 
   int64_t start_ns_ = 0;
   int64_t last_pump_ = -kPumpNs;
+  int64_t last_press_ = -kClickNs;
   int64_t last_look_ = -kRetraceNs;
   bool idle_ = false;
   bool paced_ = false;

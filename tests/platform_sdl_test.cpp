@@ -194,9 +194,18 @@ TEST_F(DummySdl, AnInstantClickIsReadOnce) {
   EXPECT_EQ(std::make_pair(x / 2, y), std::make_pair(160, 100));
   machine::mouse_state(&x, &y, &b);
   EXPECT_EQ(b, 0);
-  // Held across a pass, it goes up when let go.
+  // A release a pass after its press, as the X server may hand them on, is still a click.
   push_button(480, 360, true);
   settle();
+  push_button(480, 360, false);
+  settle();
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 1);
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+  // Held longer than a click while the game did not look, it goes up when let go.
+  push_button(480, 360, true);
+  machine::delay_ms(150);
   push_button(480, 360, false);
   settle();
   machine::mouse_state(&x, &y, &b);
