@@ -105,6 +105,8 @@ class SdlMachine : public Backend {
   }
 
   void stop() override {
+    // What was current stays to be asked for after the window is gone.
+    if (window_) current_display(&core.display);
     for (Pad& p : pads_) {
       if (p.controller) SDL_GameControllerClose(p.controller);
       p = Pad{};
@@ -181,6 +183,7 @@ class SdlMachine : public Backend {
   }
 
   bool current_display(DisplayPrefs* prefs) override {
+    if (!window_) return false;
     prefs->fullscreen = fullscreen_;
     prefs->scale = int(scale_);
     if (fullscreen_) {

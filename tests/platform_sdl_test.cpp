@@ -308,6 +308,21 @@ TEST_F(DummySdl, RememberedDisplaySettingsAndTheCommandLine) {
   EXPECT_EQ(d.width, 960);
   EXPECT_EQ(d.height, 720);
   EXPECT_EQ(d.scale, 1);
+  // In fullscreen, and after the window is gone, the window's size is what is kept.
+  machine::set_display_prefs({true, 800, 600, 0});
+  settle();
+  machine::stop();
+  d = machine::display_prefs();
+  EXPECT_TRUE(d.fullscreen);
+  EXPECT_EQ(d.width, 800);
+  EXPECT_EQ(d.height, 600);
+  EXPECT_EQ(d.scale, 1);
+  started_ = false;
+  KVOR_LSAN_ENABLE();
+  std::filesystem::current_path(previous_);
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+  machine::set_display_prefs(machine::DisplayPrefs{});
 }
 
 // A pad drives player 1 as held keys would: d-pad and stick, A fires, shoulders or X
