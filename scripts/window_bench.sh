@@ -56,15 +56,16 @@ report() {
   awk -v name="$name" -v dp="$dp" -v dx="$dx" -v hz="$hz" -v s="$seconds" '
     $1 == "M" { m[nm++] = $2 } $1 == "P" { p[np++] = $2 }
     END {
-      n = 0; gap = 0; last = -1
+      n = 0; gap = 0; last = -1; first = -1
       for (i = 0; i < np; ++i) {
         if (p[i] < m[0] || p[i] > m[1]) continue
         if (last >= 0 && p[i] - last > gap) gap = p[i] - last
+        if (first < 0) first = p[i]
         last = p[i]; ++n
       }
-      span = (m[1] - m[0]) / 1e9
+      # Frames a second: the intervals between the first and the last frame of the stretch.
       fps = 0
-      if (span > 0) fps = n / span
+      if (n > 1) fps = (n - 1) / ((last - first) / 1e9)
       printf "%-34s %6.1f %% %8.1f %% %8.2f %8.1f\n", name, 100 * dp / hz / s, 100 * dx / hz / s, fps, gap / 1e6
     }' "$log"
 }
