@@ -411,9 +411,15 @@ class SdlMachine : public Backend {
     input_seen();
   }
 
+  // Without the focus no key, and no pad, is heard going up.
   void release_all() {
     for (int usage = 0; usage < int(sizeof held_); ++usage) {
       if (held_[usage]) deliver(usage, false);
+    }
+    for (Pad& p : pads_) {
+      if (!p.start_held) continue;
+      queue_key_byte(kSpace | 0x80);
+      p.start_held = false;
     }
   }
 

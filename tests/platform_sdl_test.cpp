@@ -380,6 +380,21 @@ TEST_F(DummySdl, AGamepadDrivesItsPlayerAndLetsGoWhenUnplugged) {
   SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 0);
   settle();
   EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x39, 0xB9}));
+  // Losing the focus lets go of Start and of the keys held, which are not heard going up.
+  key_bytes.clear();
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
+  settle();
+  push_key(SDL_SCANCODE_A, true);
+  settle();
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&lost);
+  settle();
+  EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x39, 0x1E, 0x9E, 0xB9}));
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 0);
+  settle();
+  EXPECT_EQ(key_bytes.size(), 4u);
   // A second pad is player 2's. Unplugged with Start and A held, the first lets go.
   int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                          SDL_CONTROLLER_BUTTON_MAX, 0);
