@@ -1,4 +1,5 @@
-// The window's share of a frame: screen bytes to pixels, the one-pass scalers, and the look that decides whether to present.
+// The window's share of a frame: screen bytes to pixels, the one-pass scalers, and the look that decides
+// whether to present.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -77,7 +78,8 @@ void BM_Scale(benchmark::State& state) {
   }
   const video::Rect& p = scaler.picture();
   state.SetBytesProcessed(int64_t(state.iterations()) * p.w * p.h * 4);
-  state.SetLabel(std::string(video::scale_name(scale)) + " " + std::to_string(p.w) + "x" + std::to_string(p.h));
+  state.SetLabel(std::string(video::scale_name(scale)) + " " + std::to_string(p.w) + "x" +
+                 std::to_string(p.h));
 }
 BENCHMARK(BM_Scale)->ArgsProduct({{0, 1, 2}, {960}, {720}})->ArgsProduct({{0, 1, 2}, {1920}, {1080}});
 

@@ -15,7 +15,7 @@ struct Options {
   std::string script;
   bool seed_given = false;
   uint32_t seed = 0;
-  bool fullscreen = false;  // --fullscreen
+  bool fullscreen = false;    // --fullscreen
   bool window_given = false;  // --window WxH: in a window of that size
   int width = 0, height = 0;
   bool scale_given = false;

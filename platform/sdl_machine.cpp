@@ -230,7 +230,8 @@ class SdlMachine : public Backend {
     if (renderer_) {
       SDL_RendererInfo info{};
       SDL_GetRendererInfo(renderer_, &info);
-      bool fast = (info.flags & SDL_RENDERER_ACCELERATED) && info.name && std::strcmp(info.name, "software") != 0;
+      bool fast =
+          (info.flags & SDL_RENDERER_ACCELERATED) && info.name && std::strcmp(info.name, "software") != 0;
       if (fast && !asked && software_gl()) fast = false;
       if (fast) {
         screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -542,7 +543,8 @@ class SdlMachine : public Backend {
     if (!core.graphics_mode) return 0;  // in text mode nothing of the screen is shown
     int c = 0;
     bool pointer_on = core.mouse.level == 0;
-    if (pointer_on != pointer_on_ || (pointer_on && (core.mouse.x / 2 != pointer_x_ || core.mouse.y != pointer_y_)))
+    if (pointer_on != pointer_on_ ||
+        (pointer_on && (core.mouse.x / 2 != pointer_x_ || core.mouse.y != pointer_y_)))
       c |= kPointerMoved;
     if (dac_serial_ != core.dac_serial || std::memcmp(shown_, core.screen, kShownBytes) != 0) c |= kGameDrew;
     return c;
@@ -564,7 +566,8 @@ class SdlMachine : public Backend {
     // Which screen rows differ from what is shown: only their part of the window is drawn.
     bool all = full || dac_serial_ != core.dac_serial;
     for (int y = 0; y < video::kHeight; ++y) {
-      changed_[y] = all || std::memcmp(shown_ + y * video::kWidth, core.screen + y * video::kWidth, video::kWidth);
+      changed_[y] =
+          all || std::memcmp(shown_ + y * video::kWidth, core.screen + y * video::kWidth, video::kWidth);
     }
     std::memcpy(shown_, core.screen, kShownBytes);
     if (dac_serial_ != core.dac_serial) {
@@ -578,7 +581,8 @@ class SdlMachine : public Backend {
     int px = core.mouse.x / 2, py = core.mouse.y;
     if (pointer_on != pointer_on_ || px != pointer_x_ || py != pointer_y_) {
       for (int j = 0; j < video::kPointerHeight; ++j) {
-        if (pointer_on_ && pointer_y_ + j >= 0 && pointer_y_ + j < video::kHeight) changed_[pointer_y_ + j] = true;
+        if (pointer_on_ && pointer_y_ + j >= 0 && pointer_y_ + j < video::kHeight)
+          changed_[pointer_y_ + j] = true;
         if (pointer_on && py + j < video::kHeight) changed_[py + j] = true;
       }
     }
@@ -640,7 +644,8 @@ class SdlMachine : public Backend {
         bars_ = mapped_[0];
         full = true;
       }
-      scaler_.draw(shown_, mapped_, overlay(outline_, fill_), pixels, pitch, full ? nullptr : changed_, &drawn_);
+      scaler_.draw(shown_, mapped_, overlay(outline_, fill_), pixels, pitch, full ? nullptr : changed_,
+                   &drawn_);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (full) {

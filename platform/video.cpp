@@ -181,8 +181,8 @@ void make_axis(Scale scale, int m, int n, std::vector<Tap>* out) {
 }
 
 // Apart, so that the compiler may take several pixels at a time.
-void mix_rows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t weight, uint32_t* __restrict out,
-              int n) {
+void mix_rows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t weight,
+              uint32_t* __restrict out, int n) {
   for (int x = 0; x < n; ++x) out[x] = mix(a[x], b[x], weight);
 }
 
@@ -198,7 +198,8 @@ void Scaler::configure(Scale scale, int w, int h) {
   make_axis(scale, picture_.h, kHeight, &rows_);
   spans_.clear();
   for (const Tap& t : cols_) {
-    if (t.weight == kWhole && !spans_.empty() && spans_.back().weight == kWhole && spans_.back().src == t.src) {
+    if (t.weight == kWhole && !spans_.empty() && spans_.back().weight == kWhole &&
+        spans_.back().src == t.src) {
       ++spans_.back().count;
     } else {
       spans_.push_back(Span{t.src, 1, t.weight});
@@ -219,8 +220,8 @@ void Scaler::scale_row(int src_row, uint32_t* out) {
   }
 }
 
-void Scaler::draw(const uint8_t* screen, const uint32_t palette[256], const PointerOverlay& pointer, uint32_t* out,
-                  int pitch, const bool* changed, std::vector<bool>* drawn) {
+void Scaler::draw(const uint8_t* screen, const uint32_t palette[256], const PointerOverlay& pointer,
+                  uint32_t* out, int pitch, const bool* changed, std::vector<bool>* drawn) {
   if (drawn) drawn->assign(size_t(std::max(picture_.h, 0)), false);
   if (picture_.w <= 0 || picture_.h <= 0) return;
   for (int y = 0; y < kHeight; ++y) {

@@ -1,4 +1,5 @@
-// What the window shows, without SDL: screen bytes to pixels, the picture's place, the one-pass scalers, the pointer.
+// What the window shows, without SDL: screen bytes to pixels, the picture's place, the one-pass scalers, the
+// pointer.
 #pragma once
 
 #include <cstdint>

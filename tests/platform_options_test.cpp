@@ -50,11 +50,11 @@ TEST(Options, WindowSizesWithinTheLimits) {
     bool ok;
     int w, h;
   } cases[] = {
-      {"960x720", true, 960, 720},     {"320x240", true, 320, 240},   {"16384X16384", true, 16384, 16384},
-      {"319x240", false, 0, 0},        {"320x239", false, 0, 0},      {"16385x720", false, 0, 0},
-      {"960", false, 0, 0},            {"x720", false, 0, 0},         {"960x", false, 0, 0},
-      {"-960x720", false, 0, 0},       {"960x720x1", false, 0, 0},    {" 960x720", false, 0, 0},
-      {"0000960x720", false, 0, 0},    {"", false, 0, 0},
+      {"960x720", true, 960, 720},  {"320x240", true, 320, 240}, {"16384X16384", true, 16384, 16384},
+      {"319x240", false, 0, 0},     {"320x239", false, 0, 0},    {"16385x720", false, 0, 0},
+      {"960", false, 0, 0},         {"x720", false, 0, 0},       {"960x", false, 0, 0},
+      {"-960x720", false, 0, 0},    {"960x720x1", false, 0, 0},  {" 960x720", false, 0, 0},
+      {"0000960x720", false, 0, 0}, {"", false, 0, 0},
   };
   for (const Case& c : cases) {
     int w = 0, h = 0;

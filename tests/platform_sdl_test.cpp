@@ -154,7 +154,7 @@ TEST_F(DummySdl, ThePointerMapsToThePixelUnderItAtEveryScale) {
     const char* window;
     int x0, y0, x1, y1;  // the picture's first and last pixel in the window
   } cases[] = {
-      {"sharp", "960x720", 0, 0, 959, 719},    {"nearest", "1000x700", 33, 0, 966, 699},
+      {"sharp", "960x720", 0, 0, 959, 719},      {"nearest", "1000x700", 33, 0, 966, 699},
       {"integer", "1000x700", 20, 50, 979, 649}, {"integer", "1920x1080", 320, 40, 1599, 1039},
       {"sharp", "800x900", 0, 150, 799, 749},
   };

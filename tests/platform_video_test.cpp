@@ -206,7 +206,8 @@ video::Rect reference_picture(video::Scale scale, int w, int h) {
         best_error = error;
       }
     }
-    if (best != 0 && best_error < 1.25) return {(w - 320 * best) / 2, (h - 200 * ky) / 2, 320 * best, 200 * ky};
+    if (best != 0 && best_error < 1.25)
+      return {(w - 320 * best) / 2, (h - 200 * ky) / 2, 320 * best, 200 * ky};
   }
   return video::fit_4_3(w, h);
 }
@@ -280,7 +281,7 @@ constexpr video::Scale kAllScales[] = {video::Scale::kSharp, video::Scale::kNear
 struct Size {
   int w, h;
 };
-constexpr Size kSizes[] = {{320, 240}, {321, 241}, {400, 300}, {640, 480},  {960, 720},  {1024, 768},
+constexpr Size kSizes[] = {{320, 240},  {321, 241},   {400, 300}, {640, 480},   {960, 720},   {1024, 768},
                            {1366, 768}, {1000, 1000}, {333, 517}, {1920, 1080}, {1280, 1024}, {2560, 1440}};
 
 TEST(Scaler, EveryScaleMatchesItsDefinitionPixelForPixel) {
@@ -417,11 +418,10 @@ TEST(Scaler, IntegerTakesWholeFactorsNearestTheFourToThreePicture) {
     int w, h;
     video::Rect r;
   } cases[] = {
-      {960, 720, {0, 60, 960, 600}},       // 3 x 3: square pixels beat 2 x 3
+      {960, 720, {0, 60, 960, 600}},        // 3 x 3: square pixels beat 2 x 3
       {1920, 1080, {320, 40, 1280, 1000}},  // 4 x 5
       {1280, 1024, {0, 12, 1280, 1000}},    // 4 x 5
-      {640, 480, {0, 40, 640, 400}},
-      {320, 240, {0, 20, 320, 200}},
+      {640, 480, {0, 40, 640, 400}},       {320, 240, {0, 20, 320, 200}},
       {700, 650, {30, 125, 640, 400}},      // 2 x 3 is too tall
       {1600, 1200, {0, 0, 1600, 1200}},     // 5 x 6, the exact 4:3
       {2560, 1440, {320, 20, 1920, 1400}},  // 6 x 7
@@ -499,7 +499,8 @@ TEST(Scaler, NamesOfTheScales) {
     EXPECT_EQ(back, scale);
   }
   video::Scale s;
-  for (const char* bad : {"", "Sharp", "integer ", "linear", "2"}) EXPECT_FALSE(video::parse_scale(bad, &s)) << bad;
+  for (const char* bad : {"", "Sharp", "integer ", "linear", "2"})
+    EXPECT_FALSE(video::parse_scale(bad, &s)) << bad;
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow("bare_stream", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                         SDL_WINDOW_RESIZABLE);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                      SDL_TEXTUREACCESS_STREAMING, 320, 200)
-                                  : nullptr;
+  SDL_Texture* texture =
+      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200)
+               : nullptr;
   if (!texture) return 1;
   const uint64_t freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
   for (uint64_t frame = 0;; ++frame) {
