@@ -31,7 +31,7 @@ void advance(double seconds);
 // when `extended` is set).
 void key_down(uint8_t code, bool extended = false);
 void key_up(uint8_t code, bool extended = false);
-void mouse_move(int x, int y);  // screen pixels
+void mouse_move(int x, int y);    // screen pixels
 void mouse_buttons(int buttons);  // bit 0 left, bit 1 right, bit 2 middle
 // A pad for player 1-3 holding `controls` (machine.h's kPad bits); 0 lets go.
 void set_gamepad(int player, uint8_t controls);

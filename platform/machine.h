@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "user_files.h"
+
 namespace machine {
 
 // Start-up from the command line: `kvor [--headless --script FILE] [--seed N]
@@ -20,7 +22,8 @@ bool start(int argc, char** argv, int* status);
 // The machine's options, one line each ("  --seed N   ..."), for the program's --help.
 std::string option_help();
 
-// Releases the window at program end. Called once, after the closing message.
+// Releases the window at program end, and ends a recording or a playback. Called once,
+// after the closing message.
 void stop();
 
 // Thrown once, from poll(), delay_ms() or wait_retrace(), when the window was closed,
@@ -125,24 +128,107 @@ void set_display_prefs(const DisplayPrefs& prefs);
 // had and gets back). For the program to save at exit.
 DisplayPrefs display_prefs();
 
-// Where screenshots (PrintScreen: kvor0001.png, ...) are written; the game directory
+// Where screenshots (PrintScreen: kvor0001.png, ...) are written; pictures_dir() (user_files.h)
 // unless told otherwise.
 void set_user_dir(const std::string& dir);
 
 // ---- Files and console ----------------------------------------------------------
 
-// Opens a file of the game directory by its DOS path ("gfx\\tausta.gfx").
+// Opens a file of the game directory by its DOS path ("gfx\\tausta.gfx"), mode as fopen's.
+// Never waits: anything but a regular file (a directory, a named pipe, a socket, a device)
+// is a file that cannot be opened, and gives nullptr.
 std::FILE* open_file(const char* dos_path, const char* mode);
+
+// Writes a whole file (a DOS path, as open_file takes) so that a crash or a power cut at
+// any moment leaves either the old bytes or the new, never a mix: into "<name>.new" beside
+// it, flushed to disk, renamed over the file, the directory flushed. A temporary left by
+// a killed save is removed first and never read. Keeps the file's mode; a symlink is
+// written through to its target and stays. Where the directory takes no new file but
+// the file itself is writable, writes the file in place. Every file the game writes
+// goes through here. False when the new bytes could not be put in place (the old stay).
+bool save_file(const char* dos_path, const void* data, size_t size);
 
 // DOS find-first / find-next for a pattern such as "maps\\*.map": the names (without
 // directory) of the regular, non-hidden files that match, ignoring case, sorted by
 // name ignoring ASCII case, ties broken bytewise.
 std::vector<std::string> find_files(const char* dos_pattern);
 
+// A path the user gave on the command line, for opening from the game directory:
+// a relative path is taken from the directory the program was started in.
+std::string argument_path(const std::string& path);
+
 // Text written on the text screen after leaving graphics mode (stdout).
 void console_write(const char* text);
 
 // The seed for the game's random generator: --seed N, or the time of day.
 uint32_t random_seed();
+
+// The directory the program was started in (start-up then enters the game directory).
+std::string start_dir();
+
+// Seconds of the host's monotonic clock, for measuring how fast something ran.
+double wall_seconds();
+
+// Closes the window as its close button does: the next poll, delay or retrace wait
+// throws WindowClosed.
+void request_close();
+
+// ---- Recording and playing back what the machine told the game --------------------
+//
+// Every call the game makes to poll(), delay_ms() and wait_retrace() is counted. A tape
+// holds each keyboard byte, timer tick, changed mouse reading and window close with the
+// count of the call it came in, every answer of find_files, and the bytes of the files
+// the game chose to keep; fed the same, the game makes the same calls and frames.
+
+struct TapeEvent {
+  enum Kind : uint8_t { kKey = 0, kTick = 1, kMouse = 2, kClose = 3 };
+  uint64_t call = 0;
+  Kind kind = kKey;
+  uint8_t byte = 0;     // kKey: the keyboard byte
+  uint16_t x = 0;       // kMouse: driver units 0-639
+  uint8_t y = 0;        //   0-199
+  uint8_t buttons = 0;  //   bits 0-2
+};
+
+struct TapeFile {
+  std::string path;  // the DOS path the game opened for reading
+  bool found = false;
+  std::string bytes;
+};
+
+struct Tape {
+  uint32_t seed = 0;
+  uint64_t calls = 0;                              // counted calls of the whole session
+  std::vector<TapeEvent> events;                   // in the order they came
+  std::vector<std::vector<std::string>> listings;  // find_files answers, in order
+  std::vector<TapeFile> files;                     // reads of kept files, in order
+};
+
+// Which files (DOS paths) a tape keeps: the user's, not the game's own data.
+using KeptFile = bool (*)(const char* dos_path);
+
+// Records into *tape from now on (the seed included) until stop_recording().
+void start_recording(Tape* tape, KeptFile kept);
+void stop_recording();
+bool recording();
+// The calls counted since start-up.
+uint64_t calls();
+
+// Instead of start(): plays `tape` back (it must outlive the playback). Headless as fast
+// as it goes, or in a window paced as recorded, where Esc leaves, Space pauses and a held
+// right arrow runs four times as fast. False with *error when no window can be opened.
+bool start_playback(const Tape* tape, KeptFile kept, bool window, std::string* error);
+bool playing_back();
+// False only in a headless playback: nobody sees the screen, so a frame need not be copied
+// onto it. Nothing the game computes reads the screen back.
+bool shows_frames();
+
+enum class PlaybackEnd {
+  kFinished,   // every call and event of the tape, no more
+  kOutOfStep,  // the game asked for what the tape does not hold, or ended before it
+  kLeft,       // the viewer left (Esc or the window closed)
+};
+// After the game has shut down: how the playback ended.
+PlaybackEnd playback_end();
 
 }  // namespace machine

@@ -1,5 +1,6 @@
 // What both machines share: start-up, memory, DAC, vectors, keyboard queue, mouse driver, files, console.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "headless.h"
 #include "machine_core.h"
 #include "options.h"
+#include "user_files.h"
 
 namespace machine::detail {
 
@@ -106,6 +108,9 @@ void reset_core(uint32_t seed) {
   core.mouse = MouseDriver{};
   core.closed = false;
   core.close_thrown = false;
+  core.calls = 0;
+  core.quiet_until = 0;
+  tape_reset();
   core.seed = seed;
   core.seed_given = false;
 }
@@ -120,6 +125,7 @@ void deliver_keys() {
   core.delivering = true;
   while (core.key_head != core.key_tail) {
     core.port = core.key_queue[core.key_head++];
+    tape_key(core.port);
     if (core.keyboard_handler) core.keyboard_handler();
   }
   core.delivering = false;
@@ -131,17 +137,22 @@ void deliver_ticks(int64_t t_ns) {
   core.delivering = true;
   while (core.ticks_delivered < due) {
     ++core.ticks_delivered;
+    tape_tick();
     if (core.timer_handler) core.timer_handler();
   }
   core.next_tick_ns = tick_time_ns(core.ticks_delivered + 1);
   core.delivering = false;
 }
 
-void request_close() { core.closed = true; }
+void request_close() {
+  core.closed = true;
+  core.quiet_until = 0;
+}
 
 void throw_if_closed() {
   if (core.closed && !core.close_thrown && !core.delivering) {
     core.close_thrown = true;
+    tape_close();
     throw WindowClosed{};
   }
 }
@@ -155,6 +166,13 @@ void install_stop_signals() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
+
+namespace {
+bool file_exists_here(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
 
 void mouse_place_pixels(int px, int py) {
   MouseDriver& m = core.mouse;
@@ -210,6 +228,19 @@ std::string next_shot_name(const std::string& dir) {
   return {};
 }
 
+void enter_game_dir() {
+  if (file_exists_here("system.fnt")) return;
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return;
+  buf[n] = '\0';
+  std::string exe(buf);
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string dir = exe.substr(0, slash);
+  if (chdir(dir.empty() ? "/" : dir.c_str()) != 0) return;
+}
+
 }  // namespace machine::detail
 
 namespace machine {
@@ -231,20 +262,6 @@ bool file_exists(const std::string& path) {
 std::string current_dir() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-}
-
-// The current directory if it holds the font, otherwise the executable's.
-void enter_game_dir() {
-  if (file_exists("system.fnt")) return;
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return;
-  buf[n] = '\0';
-  std::string exe(buf);
-  size_t slash = exe.rfind('/');
-  if (slash == std::string::npos) return;
-  std::string dir = exe.substr(0, slash);
-  if (chdir(dir.empty() ? "/" : dir.c_str()) != 0) return;
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -274,6 +291,60 @@ std::string unix_path(const char* dos_path) {
   std::string path(dos_path ? dos_path : "");
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+// The file a path names at the end of its symlinks, so that a save replaces the file and
+// keeps the links. A link that leads nowhere names the file it would lead to.
+std::string follow_links(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || size_t(n) >= link.size()) return path;
+    link.resize(size_t(n));
+    if (link[0] == '/') {
+      path = link;
+    } else {
+      size_t slash = path.rfind('/');
+      path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+  }
+  return path;
+}
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// The rename is on disk only once the directory is.
+void sync_dir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Where the directory refuses new files but the file itself takes writes: the bytes go
+// over the old ones and the length is cut after, so mode, owner and links stay.
+bool write_in_place(const std::string& path, const uint8_t* data, size_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ok = ok && write_all(fd, data, size) && ::ftruncate(fd, off_t(size)) == 0 && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+bool refused_by_directory(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EBUSY;
 }
 
 }  // namespace
@@ -307,7 +378,6 @@ bool start(int argc, char** argv, int* status) {
       return false;
     }
   } else {
-    std::string error;
     core.display = display;
     detail::Backend* sdl = detail::open_sdl_machine(&error);
     if (!sdl) {
@@ -326,13 +396,15 @@ bool start(int argc, char** argv, int* status) {
   core.window_fixed = o.window_given;
   core.scale_fixed = o.scale_given;
   detail::install_stop_signals();
-  enter_game_dir();
+  detail::enter_game_dir();
+  detail::choose_user_dirs();
   *status = 0;
   return true;
 }
 
 void stop() {
   if (detail::backend()) detail::backend()->stop();
+  detail::tape_reset();  // the files read after this are no longer the tape's
   core.fullscreen_fixed = core.window_fixed = core.scale_fixed = false;
 }
 
@@ -407,9 +479,33 @@ void set_colour_mask(uint8_t mask) {
   ++core.dac_serial;
 }
 
-void wait_retrace() { current().wait_retrace(); }
-void delay_ms(int ms) { current().delay_ms(ms); }
-void poll() { current().poll(); }
+// A call made by a handler while it is delivered is none of the game's own: not counted.
+void wait_retrace() {
+  detail::Backend& b = current();
+  if (!core.delivering) ++core.calls;
+  b.wait_retrace();
+}
+void delay_ms(int ms) {
+  detail::Backend& b = current();
+  if (!core.delivering) ++core.calls;
+  b.delay_ms(ms);
+}
+void poll() {
+  if (!core.delivering && ++core.calls < core.quiet_until) return;
+  current().poll();
+}
+
+uint64_t calls() { return core.calls; }
+
+std::string start_dir() { return core.start_dir; }
+
+double wall_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void request_close() { detail::request_close(); }
 
 InterruptHandler get_vector(int vector) {
   current();
@@ -452,16 +548,31 @@ int mouse_level() {
 }
 
 void mouse_state(int* x, int* y, int* buttons) {
+  if (core.tape_mouse_on) {
+    *x = core.tape_x;
+    *y = core.tape_y;
+    *buttons = core.tape_buttons;
+    return;
+  }
   current();
   *x = core.mouse.x;
   *y = core.mouse.y;
   *buttons = detail::mouse_read_buttons();
+  detail::tape_mouse(x, y, buttons);
 }
 
 void mouse_position(int* x, int* y) {
+  if (core.tape_mouse_on) {
+    *x = core.tape_x;
+    *y = core.tape_y;
+    return;
+  }
   current();
   *x = core.mouse.x;
   *y = core.mouse.y;
+  // Kept as a full reading: a button read after it sees these buttons, a click not yet used up.
+  int buttons = core.mouse.buttons;
+  detail::tape_mouse(x, y, &buttons);
 }
 
 void mouse_range_x(int min_x, int max_x) {
@@ -480,19 +591,89 @@ void mouse_range_y(int min_y, int max_y) {
   core.mouse.y = std::clamp(core.mouse.y, core.mouse.min_y, core.mouse.max_y);
 }
 
-std::FILE* open_file(const char* dos_path, const char* mode) {
-  std::FILE* f = std::fopen(unix_path(dos_path).c_str(), mode);
-  // Linux opens a directory for reading, DOS did not: such a name is no file to read.
+namespace detail {
+
+std::FILE* open_regular(const char* dos_path, const char* mode) {
+  int flags = 0;
+  bool update = mode && std::strchr(mode, '+');
+  switch (mode ? mode[0] : '\0') {
+    case 'r':
+      flags = update ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
+  }
+  // Opened without waiting: a named pipe or a device in a file's place must not hold the
+  // game at its open. Only a regular file is a file, as on DOS: anything else, a directory
+  // included, is a file that cannot be opened.
+  int fd = ::open(unix_path(dos_path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat st {};
-  if (f && ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    errno = EISDIR;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int why = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    ::close(fd);
+    errno = why;
     return nullptr;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
   return f;
 }
 
+}  // namespace detail
+
+std::FILE* open_file(const char* dos_path, const char* mode) {
+  std::FILE* f = nullptr;
+  if (detail::tape_open(dos_path, mode, &f)) return f;
+  f = detail::open_regular(dos_path, mode);
+  detail::tape_opened(dos_path, mode, f);
+  return f;
+}
+
+bool save_file(const char* dos_path, const void* bytes, size_t size) {
+  const uint8_t* data = static_cast<const uint8_t*>(bytes);
+  std::string path = follow_links(unix_path(dos_path));
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string temp = path + ".new";
+
+  struct stat old {};
+  bool had_file = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // A temporary a killed save left behind goes first; a directory there stays and fails us.
+  struct stat left {};
+  if (::lstat(temp.c_str(), &left) == 0 && !S_ISDIR(left.st_mode)) ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return had_file && refused_by_directory(errno) && write_in_place(path, data, size);
+  }
+  bool ok = !had_file || ::fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && write_all(fd, data, size) && ::fsync(fd) == 0;
+  // Still our temporary under its name, not one another save made meanwhile.
+  struct stat mine {};
+  struct stat named {};
+  ok = ok && ::fstat(fd, &mine) == 0 && ::lstat(temp.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+       mine.st_dev == named.st_dev;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+    sync_dir(dir);
+    return true;
+  }
+  int error = errno;
+  ::unlink(temp.c_str());
+  return ok && had_file && refused_by_directory(error) && write_in_place(path, data, size);
+}
+
 std::vector<std::string> find_files(const char* dos_pattern) {
+  std::vector<std::string> names;
+  if (detail::tape_listing(&names)) return names;
   std::string path = unix_path(dos_pattern);
   size_t slash = path.rfind('/');
   std::string dir(slash == std::string::npos ? std::string_view(".")
@@ -500,9 +681,11 @@ std::vector<std::string> find_files(const char* dos_pattern) {
                                              : std::string_view(path).substr(0, slash));
   std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
 
-  std::vector<std::string> names;
   DIR* d = opendir(dir.c_str());
-  if (!d) return names;
+  if (!d) {
+    detail::tape_listed(names);
+    return names;
+  }
   while (dirent* entry = readdir(d)) {
     std::string_view name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
@@ -523,7 +706,13 @@ std::vector<std::string> find_files(const char* dos_pattern) {
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
   });
+  detail::tape_listed(names);
   return names;
+}
+
+std::string argument_path(const std::string& path) {
+  if (path.empty() || path[0] == '/' || core.start_dir.empty()) return path;
+  return core.start_dir + "/" + path;
 }
 
 void console_write(const char* text) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "machine.h"
 
@@ -53,6 +55,14 @@ struct Core {
 
   bool closed = false;
   bool close_thrown = false;
+
+  uint64_t calls = 0;  // the game's calls to poll, delay_ms and wait_retrace
+  // A poll counted below this has nothing to do (a playback between events): it
+  // returns at once. 0 while the window is shown or a close is pending.
+  uint64_t quiet_until = 0;
+  // During a playback the mouse readings are the tape's, not the driver's.
+  bool tape_mouse_on = false;
+  int tape_x = 320, tape_y = 100, tape_buttons = 0;
 
   uint32_t seed = 1;
   bool seed_given = false;
@@ -121,12 +131,50 @@ DisplayPrefs sane_display(const DisplayPrefs& prefs);
 // The next free kvorNNNN.png in `dir` (0001-9999), or empty when all are taken.
 std::string next_shot_name(const std::string& dir);
 
+// Into the current directory if it holds the font, otherwise the executable's.
+void enter_game_dir();
+// Opens a file by its DOS path without waiting; anything but a regular file is a file
+// that cannot be opened (nullptr, errno set).
+std::FILE* open_regular(const char* dos_path, const char* mode);
+
 // The BIOS palette of mode 13h, 6-bit components.
 void default_palette(uint8_t out[768]);
 
 // The SDL machine, or null with *error set when no display can be opened. It opens
 // with core.display.
 Backend* open_sdl_machine(std::string* error);
+
+// Recording and playback (tape.cpp). A machine reset ends both.
+void tape_reset();
+// Each of these is a no-op unless a tape is being recorded or played. What the machine
+// delivers is kept as it is delivered:
+void tape_key(uint8_t byte);
+void tape_tick();
+void tape_close();
+// A mouse reading, kept when it changed (a playback answers from core.tape_* itself).
+void tape_mouse(int* x, int* y, int* buttons);
+// During playback the tape answers (true); otherwise the answer found is kept.
+bool tape_listing(std::vector<std::string>* names);
+void tape_listed(const std::vector<std::string>& names);
+// Opening a file: during playback a kept file comes from the tape and nothing is
+// written (true, *f set); while recording a kept file's bytes are kept (false).
+bool tape_open(const char* dos_path, const char* mode, std::FILE** f);
+void tape_opened(const char* dos_path, const char* mode, std::FILE* f);
+
+// What a playback in the window needs of the SDL machine: its clock, its look, its keys.
+// The window then delivers no input and no ticks of its own.
+class Viewer {
+ public:
+  virtual ~Viewer() = default;
+  virtual int64_t real_ns() = 0;  // monotonic, since the window opened
+  virtual void sleep_real_until(int64_t t) = 0;
+  // Takes the window's events and shows the screen if it changed since it was last shown.
+  virtual void look() = 0;
+  virtual bool held(uint8_t code) = 0;     // a set-1 make code held now
+  virtual bool pressed(uint8_t code) = 0;  // went down since last asked
+  virtual void shut() = 0;                 // the window goes, at program end
+};
+Viewer* open_sdl_viewer(std::string* error);
 
 // Starts the headless machine with a script file; false with *error on a bad script.
 bool start_headless_with_script(const std::string& path, bool has_script, uint32_t seed, std::string* error);

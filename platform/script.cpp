@@ -2,6 +2,7 @@
 #include "script.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,19 +54,24 @@ bool parse_seconds(std::string_view word, int64_t* ns, std::string* why) {
   return true;
 }
 
+// A whole number: decimal digits, or 0x and hex digits, and nothing else. Checked digit by
+// digit: strtol would also take a sign after the prefix, leading blanks, and stop at a NUL.
 bool parse_int(std::string_view word, long* value) {
-  std::string text(word);
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
   int base = 10;
-  const char* digits = text.c_str();
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
     base = 16;
-    digits += 2;
+    word.remove_prefix(2);
   }
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(digits, &end, base);
-  if (end == digits || *end || errno) return false;
+  if (word.empty()) return false;
+  long v = 0;
+  for (char c : word) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : base;
+    if (digit >= base || v > (LONG_MAX - digit) / base) return false;
+    v = v * base + digit;
+  }
   *value = v;
   return true;
 }

@@ -12,6 +12,7 @@
 #include "keymap.h"
 #include "machine_core.h"
 #include "png_shot.h"
+#include "user_files.h"
 #include "video.h"
 
 namespace machine::detail {
@@ -59,8 +60,26 @@ bool software_gl() {
   return false;
 }
 
-class SdlMachine : public Backend {
+class SdlMachine : public Backend, public Viewer {
  public:
+  // Playing back: the window shows and keeps time, and its keys are the viewer's.
+  void become_viewer() { viewer_ = true; }
+
+  int64_t real_ns() override { return now(); }
+  void sleep_real_until(int64_t t) override { sleep_until(t); }
+  void look() override {
+    int64_t t = now();
+    if (t - last_pump_ >= kPumpNs) pump(t);
+    show_if_due(t);
+  }
+  bool held(uint8_t code) override { return code < 128 && viewer_held_[code]; }
+  bool pressed(uint8_t code) override {
+    if (code >= 128 || !viewer_pressed_[code]) return false;
+    viewer_pressed_[code] = false;
+    return true;
+  }
+  void shut() override { stop(); }
+
   bool open(std::string* error) {
     if (!has_env("SDL_VIDEODRIVER") && !has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY")) {
       *error = "no display available (set DISPLAY, or run with --headless)";
@@ -143,7 +162,7 @@ class SdlMachine : public Backend {
       if (look_now) show_if_due(t);
     }
     ticks(t);
-    if (t - last_look_ >= kRetraceNs) look(t);
+    if (t - last_look_ >= kRetraceNs) assess(t);
     throw_if_closed();
   }
 
@@ -274,12 +293,14 @@ class SdlMachine : public Backend {
       // Reached, the game draws next: what it shows now would only be last frame's.
       if (t >= target || core.closed) break;
       show_if_due(t);
-      if (t - last_look_ >= kRetraceNs) look(t);
+      if (t - last_look_ >= kRetraceNs) assess(t);
       sleep_until(std::min(target, t + kSleepSliceNs));
     }
   }
 
-  void ticks(int64_t t) { deliver_ticks(t); }
+  void ticks(int64_t t) {
+    if (!viewer_) deliver_ticks(t);
+  }
 
   void pump(int64_t t) {
     last_pump_ = t;
@@ -321,10 +342,11 @@ class SdlMachine : public Backend {
         key(e.key.keysym, false, false);
         break;
       case SDL_MOUSEMOTION:
-        place_pointer(e.motion.x, e.motion.y);
+        if (!viewer_) place_pointer(e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (viewer_) break;
         int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
                   : e.button.button == SDL_BUTTON_RIGHT  ? 2
                   : e.button.button == SDL_BUTTON_MIDDLE ? 4
@@ -407,6 +429,15 @@ class SdlMachine : public Backend {
   void deliver(int usage, bool down) {
     uint8_t bytes[keymap::kMaxBytes];
     int n = keymap::set1_bytes(usage, down, bytes);
+    if (viewer_) {
+      uint8_t code = n > 0 ? uint8_t(bytes[n - 1] & 0x7F) : 0;
+      if (code != 0) {
+        if (down && !viewer_held_[code]) viewer_pressed_[code] = true;
+        viewer_held_[code] = down;
+      }
+      held_[usage] = down && n > 0;
+      return;
+    }
     for (int i = 0; i < n; ++i) queue_key_byte(bytes[i]);
     held_[usage] = down && n > 0 && usage != SDL_SCANCODE_PAUSE;
     input_seen();
@@ -509,7 +540,7 @@ class SdlMachine : public Backend {
   // Start is the Space key for the title; a pad cannot end a game, Esc stays the keyboard's.
   void pad_button(SDL_JoystickID id, int button, bool down) {
     input_seen();
-    if (button != SDL_CONTROLLER_BUTTON_START) return;
+    if (button != SDL_CONTROLLER_BUTTON_START || viewer_) return;  // a playback's input is the tape's
     for (Pad& p : pads_) {
       if (!p.controller || p.id != id || p.start_held == down) continue;
       queue_key_byte(down ? kSpace : uint8_t(kSpace | 0x80));
@@ -521,7 +552,7 @@ class SdlMachine : public Backend {
 
   // What is shown: the screen as last presented, each value in the colour it showed.
   void screenshot() {
-    std::string dir = core.user_dir.empty() ? std::string(".") : core.user_dir;
+    std::string dir = core.user_dir.empty() ? pictures_dir() : core.user_dir;
     std::string path = next_shot_name(dir);
     uint8_t dac[768];
     for (int v = 0; v < 256; ++v) std::memcpy(dac + 3 * v, shown_dac_ + 3 * (v & shown_mask_), 3);
@@ -597,7 +628,7 @@ class SdlMachine : public Backend {
 
   // Once a retrace period: is the game only waiting? Then polls sleep a little. The
   // pointer moving is the machine's to show, so it does not keep a waiting game awake.
-  void look(int64_t t) {
+  void assess(int64_t t) {
     last_look_ = t;
     show_if_due(t);
     idle_ = !game_drew_ && !(changes() & kGameDrew) && !paced_ && !input_;
@@ -757,6 +788,9 @@ class SdlMachine : public Backend {
 
   bool held_[SDL_NUM_SCANCODES] = {};
   bool swallowed_[SDL_NUM_SCANCODES] = {};
+  bool viewer_ = false;
+  bool viewer_held_[128] = {};
+  bool viewer_pressed_[128] = {};
   uint8_t shown_[kShownBytes] = {};
   uint8_t shown_dac_[768] = {};
   uint8_t shown_mask_ = 0xFF;
@@ -768,15 +802,29 @@ class SdlMachine : public Backend {
 
 }  // namespace
 
-Backend* open_sdl_machine(std::string* error) {
-  // Lives for the whole run; a second start (the tests make them) begins afresh.
+namespace {
+// Lives for the whole run; a second start (the tests make them) begins afresh.
+SdlMachine* fresh_window() {
   static SdlMachine* machine = nullptr;
   if (machine) {
     if (backend() == machine) set_backend(nullptr);
     delete machine;
   }
   machine = new SdlMachine;
+  return machine;
+}
+}  // namespace
+
+Backend* open_sdl_machine(std::string* error) {
+  SdlMachine* machine = fresh_window();
   if (!machine->open(error)) return nullptr;
+  return machine;
+}
+
+Viewer* open_sdl_viewer(std::string* error) {
+  SdlMachine* machine = fresh_window();
+  if (!machine->open(error)) return nullptr;
+  machine->become_viewer();
   return machine;
 }
 

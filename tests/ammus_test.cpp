@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
-#include "tank.h"
+#include "battle/tank.h"
 #include "game_support.h"
+#include "state.h"
 #include "virtual/virtual.h"
 
 namespace {
@@ -158,10 +158,14 @@ TEST_F(AmmusTest, FieldAndRangeTestsEndTheCallWithoutDrawing) {
     int16_t steps;  // steps made before the end
   };
   const Case cases[] = {
-      {320, 100, 6, 0, 1, 0},   {0, 100, 18, 0, 1, 0},    {100, 24, 0, 0, 1, 0},
-      {100, 200, 12, 0, 1, 0},  {318, 100, 6, 0, 3, 1},  // the right border's edge pushes it out to 320; the
-                                                         // next test ends it
-      {100, 100, 6, 300, 1, 0}, {100, 100, 6, 299, 3, 1},
+      {320, 100, 6, 0, 1, 0},
+      {0, 100, 18, 0, 1, 0},
+      {100, 24, 0, 0, 1, 0},
+      {100, 200, 12, 0, 1, 0},
+      {318, 100, 6, 0, 3, 1},  // the right border's edge pushes it out to 320; the
+                               // next test ends it
+      {100, 100, 6, 300, 1, 0},
+      {100, 100, 6, 299, 3, 1},
   };
   for (const Case& c : cases) {
     std::memset(virtscr, 0, sizeof virtscr);

@@ -1,11 +1,23 @@
 // kvor.cfg: defaults, the exact bytes, round trips, short and damaged files, failed writes.
+#include "flow/config.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/flow.h"
+#include "flow/round_screens.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
 #include "test_support.h"
 
@@ -148,6 +160,54 @@ TEST_F(ConfigTest, ADirectoryThatIsGoneCannotBeWritten) {
   std::string dir = std::filesystem::current_path().string();
   std::filesystem::remove(dir);  // still our current directory, but no file can be made in it
   EXPECT_EQ(savecfg(), 0);
+}
+
+// A save killed at any moment leaves the old 65 bytes or the new, never anything else, and
+// the next save clears what the killed one left.
+TEST_F(ConfigTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  loadcfg();
+  Rounds = 11;
+  ASSERT_EQ(savecfg(), 1);
+  const std::string first = test::read_file("kvor.cfg");
+  Rounds = 22;
+  ASSERT_EQ(savecfg(), 1);
+  const std::string second = test::read_file("kvor.cfg");
+  ASSERT_EQ(first.size(), 65u);
+  ASSERT_NE(first, second);
+
+  std::mt19937 random(14);
+  int leftovers = 0;
+  constexpr int kKills = 150;
+  for (int kill_no = 0; kill_no < kKills; ++kill_no) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0;; ++i) {
+        Rounds = i % 2 ? 11 : 22;
+        savecfg();
+      }
+    }
+    usleep(useconds_t(random() % 3000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string now = test::read_file("kvor.cfg");
+    ASSERT_TRUE(now == first || now == second) << "kill " << kill_no << ": " << now.size() << " bytes";
+    if (std::filesystem::exists("kvor.cfg.new"))
+      ++leftovers;
+    else
+      test::write_file("kvor.cfg.new", second);  // as if a save had written all but its rename
+    Rounds = 11;
+    ASSERT_EQ(savecfg(), 1);
+    EXPECT_FALSE(std::filesystem::exists("kvor.cfg.new"));
+    Rounds = 0;
+    loadcfg();
+    EXPECT_EQ(Rounds, 11);  // read from the file, never from a temporary
+  }
+  // Some kills must have landed inside a save, or the test proved nothing.
+  EXPECT_GT(leftovers, 0);
+  std::printf("%d of %d kills left a temporary behind\n", leftovers, kKills);
 }
 
 }  // namespace

@@ -44,11 +44,12 @@ TEST_F(DataUi, FilesHaveTheirExactSizes) {
   }
 }
 
+// Six rows: the toolkit's boxes are 9 rows high and a text box draws its text from y1 + 2
+// and its cursor at y1 + height + 1, so more rows would reach its bottom edge.
 TEST_F(DataUi, FontLoadsWithOneHeight) {
   ASSERT_EQ(result_, 1);
   int height = font_->kirjain[0].korkeus;
-  EXPECT_GE(height, 7);
-  EXPECT_LE(height, 8);
+  EXPECT_EQ(height, 6);
   for (int c = 0; c < 256; ++c) EXPECT_EQ(font_->kirjain[c].korkeus, height) << "glyph " << c;
   for (int c = 32; c < 127; ++c) EXPECT_GT(font_->kirjain[c].leveys, 0) << "glyph " << c;
   for (int c : {0x15, 0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99, 0xAB}) EXPECT_GT(font_->kirjain[c].leveys, 0) << c;

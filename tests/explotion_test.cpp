@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "random.h"
-#include "state.h"
+#include "flow/random.h"
 #include "game_support.h"
+#include "state.h"
 #include "virtual/virtual.h"
 
 namespace {

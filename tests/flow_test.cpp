@@ -1,11 +1,20 @@
 // Start-up: the map count and the tank numbers.
+#include "flow/flow.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/round_screens.h"
 #include "game_support.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 
 namespace {
 

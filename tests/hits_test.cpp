@@ -1,13 +1,22 @@
 // Hit testing: projectiles and mines against the tanks, damage, hit counts and explosions.
+#include "battle/hits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "game.h"
-#include "random.h"
-#include "state.h"
+#include "battle/frame_loop.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/random.h"
+#include "flow/round_screens.h"
 #include "game_support.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
+#include "state.h"
 #include "virtual/virtual.h"
 
 namespace {

@@ -10,7 +10,9 @@ sdl=$(grep -rlE --exclude-dir=bare --exclude='platform_sdl_*' '#\s*include\s*[<"
 if [ -n "$sdl" ]; then
   echo "SDL included outside platform/:"; echo "$sdl"; status=1
 fi
-game=$(grep -rnE '#\s*include\s*"(\.\./)*(game/|state\.h|game\.h|tank\.h|map\.h|wall\.h|ammus\.h|explotion\.h|services\.h|random\.h)' "$top"/include "$top"/platform 2>/dev/null)
+# The game's headers: its folders and the headers at its top.
+names=$(cd "$top/game" && { ls -d */ | sed 's#/$#/#'; ls *.h 2>/dev/null; } | sed 's/\./\\./g' | paste -sd'|')
+game=$(grep -rnE "#\s*include\s*\"(\.\./)*(game/|$names)" "$top"/include "$top"/platform 2>/dev/null)
 if [ -n "$game" ]; then
   echo "include/ or platform/ reaches into game/:"; echo "$game"; status=1
 fi

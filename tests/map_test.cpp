@@ -84,6 +84,23 @@ TEST_F(MapTest, TheExampleMapFillsTheHeaderWallsAndBushes) {
   EXPECT_EQ(pensas[1].kaytossa, 0);
 }
 
+// The writer's form is the example's: read and written again, the same bytes.
+TEST_F(MapTest, TheExampleWrittenFromWhatWasReadIsTheSameFile) {
+  read(crlf(kExample));
+  EXPECT_EQ(writemap(map_of_world()), crlf(kExample));
+}
+
+// What the writer takes is what was stored: limited values, the walls up to the first
+// entry out of use, and counts that say how many were written.
+TEST_F(MapTest, TheWriterWritesWhatTheReaderStored) {
+  read(crlf({"KVOR 1.0 MAP", "PLAYER1", "400", "-30", "WALLS", "3", "WALL", "0", "0", "500", "10", "BUSHES",
+             "2", "BUSH", "5", "6", "END"}));
+  EXPECT_EQ(writemap(map_of_world()),
+            crlf({"KVOR 1.0 MAP", "NAME", "Nimet\x94n", "SURFACE", "0", "PLAYER1", "300", "0", "PLAYER2", "0",
+                  "-25", "PLAYER3", "0", "-25", "WALLS", "1", "WALL", "0", "0", "319", "10", "BUSHES", "1",
+                  "BUSH", "5", "6", "MINES", "0", "END"}));
+}
+
 TEST_F(MapTest, HeaderAndEndAloneNameTheMapAndKeepTheRest) {
   Map.surface = 1;
   Map.p1x = 7;
@@ -129,6 +146,21 @@ TEST_F(MapTest, OutOfRangeValuesAreLimited) {
       {{"PLAYER1", "-5", "-30"}, [] { return Map.p1x; }, 0},
       {{"PLAYER1", "-5", "-30"}, [] { return Map.p1y; }, 25},
       {{"PLAYER3", "300", "154"}, [] { return Map.p3y; }, 179},
+      // Every player's start the same way, at the bounds and one past them.
+      {{"PLAYER1", "400", "170"}, [] { return Map.p1x; }, 300},
+      {{"PLAYER1", "400", "170"}, [] { return Map.p1y; }, 179},
+      {{"PLAYER1", "299", "153"}, [] { return Map.p1x; }, 299},
+      {{"PLAYER1", "299", "153"}, [] { return Map.p1y; }, 178},
+      {{"PLAYER1", "0", "0"}, [] { return Map.p1x; }, 0},
+      {{"PLAYER1", "0", "0"}, [] { return Map.p1y; }, 25},
+      {{"PLAYER2", "301", "155"}, [] { return Map.p2x; }, 300},
+      {{"PLAYER2", "301", "155"}, [] { return Map.p2y; }, 179},
+      {{"PLAYER2", "-1", "-1"}, [] { return Map.p2x; }, 0},
+      {{"PLAYER2", "-1", "-1"}, [] { return Map.p2y; }, 25},
+      {{"PLAYER3", "301", "-26"}, [] { return Map.p3x; }, 300},
+      {{"PLAYER3", "301", "-26"}, [] { return Map.p3y; }, 25},
+      {{"PLAYER3", "1", "1"}, [] { return Map.p3x; }, 1},
+      {{"PLAYER3", "1", "1"}, [] { return Map.p3y; }, 26},
       {{"WALLS", "50"}, [] { return Map.walls; }, 35},
       {{"WALLS", "-1"}, [] { return Map.walls; }, 35},  // 255 as an 8-bit count
       {{"WALLS", "1", "WALL", "5", "10", "500", "180"}, [] { return wall[4].x2; }, 319},

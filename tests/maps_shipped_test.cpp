@@ -8,10 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "machine.h"
-#include "state.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/round_screens.h"
 #include "game_support.h"
+#include "machine.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
+#include "state.h"
 
 namespace {
 
@@ -202,6 +210,16 @@ TEST_F(MapsShipped, EveryMapReadsExactlyAsWritten) {
     if (w.bushes < MAXBUSH) {
       EXPECT_EQ(pensas[w.bushes].kaytossa, 0);
     }
+  }
+}
+
+// The writer gives back every shipped map byte for byte from what the reader made of it.
+TEST_F(MapsShipped, EveryMapReadAndWrittenAgainIsByteIdentical) {
+  for (const std::string& file : files_) {
+    SCOPED_TRACE(file);
+    std::string bytes = test::read_file("maps/" + file);
+    read(file);
+    EXPECT_EQ(writemap(map_of_world()), bytes);
   }
 }
 

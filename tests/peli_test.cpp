@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/round_screens.h"
+#include "flow/services.h"
+#include "game_support.h"
 #include "headless.h"
 #include "machine.h"
-#include "services.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
-#include "game_support.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
 
@@ -158,8 +166,8 @@ class FrameTest : public PeliTest {
 };
 
 TEST_F(FrameTest, MinesTanksBushesAndTheStatusLineInTheirOrder) {
-  Refresh r = {0, 0, ""};
-  battle_frame(r);
+  world.refresh = Refresh{0, 0, ""};
+  battle_frame(keyboard_source().controls());
   EXPECT_EQ(px(150, 60), 212);
   EXPECT_EQ(px(150, 61), 212);
   EXPECT_GE(px(151, 61), 240);
@@ -190,7 +198,7 @@ TEST_F(FrameTest, MinesTanksBushesAndTheStatusLineInTheirOrder) {
   Player3 = 1;
   player1.energia = 0;
   player3.voitot = 4;
-  battle_frame(r);
+  battle_frame(keyboard_source().controls());
   EXPECT_EQ(px(150, 60), 11);
   EXPECT_EQ(px(55, 110), 11);  // out of the round: not drawn
   EXPECT_EQ(px(255, 166), 102);
@@ -201,13 +209,13 @@ TEST_F(FrameTest, MinesTanksBushesAndTheStatusLineInTheirOrder) {
 
 TEST_F(FrameTest, TheFrameRateIsMeasuredOver28FramesIn16BitTicks) {
   Showrefresh = 1;
-  Refresh r = {0, 0, ""};
+  world.refresh = Refresh{0, 0, ""};
   Timer = 100;
-  for (int i = 0; i < 28; ++i) battle_frame(r);
+  for (int i = 0; i < 28; ++i) battle_frame(keyboard_source().controls());
   // The first window starts from 0 and gives no rate.
   for (int i = 0; i < 320 * 8; ++i) ASSERT_NE(virtscr[30 * 320 + i], 0);
   Timer = 100 + 65536 + 10;  // 10 ticks apart in 16 bits
-  for (int i = 0; i < 28; ++i) battle_frame(r);
+  for (int i = 0; i < 28; ++i) battle_frame(keyboard_source().controls());
   EXPECT_TRUE(test::shows_text(virtscr, 5, 30, "51.0", 0, 3, 60));
 }
 

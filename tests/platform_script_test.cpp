@@ -119,6 +119,52 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheReason) {
   }
 }
 
+// A number is decimal digits or 0x and hex digits: no sign, blank or stray byte anywhere,
+// after the prefix as little as before it.
+TEST(ScriptParse, BadNumbersAreRefusedWithTheirLine) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"move 0x-5 0x-9", "line 1: bad position '0x-5 0x-9'"},
+      {"wait 1\ndown 0x-1FFF", "line 2: bad key code '0x-1FFF'"},
+      {"move -5 0", "line 1: bad position '-5 0'"},
+      {"move 0x+5 0", "line 1: bad position '0x+5 0'"},
+      {"move +5 0", "line 1: bad position '+5 0'"},
+      {"up 0x-E048", "line 1: bad key code '0x-E048'"},
+      {"down 0x 1", "line 1: 'down' has too many arguments"},
+      {"down 0xx1", "line 1: bad key code '0xx1'"},
+      {"down 0x1G", "line 1: bad key code '0x1G'"},
+      {"down 1_0", "line 1: bad key code '1_0'"},
+      {"down \v5", "line 1: bad key code '\v5'"},
+      {"down 5\f", "line 1: bad key code '5\f'"},
+      {"tap 3\0\0 1"s, "line 1: bad key code '3\0\0'"s},
+      {"click 319 19\0\0005"s, "line 1: bad position '319 19\0\0005'"s},
+      {"move 99999999999999999999999 0", "line 1: bad position '99999999999999999999999 0'"},
+      {"down 0xFFFFFFFFFFFFFFFFFFFF", "line 1: bad key code '0xFFFFFFFFFFFFFFFFFFFF'"},
+      {"down 0x1E001", "line 1: key code 0x1E001 is not a make code 1-127 (or 0xE001-0xE07F)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Command> out;
+    std::string error;
+    EXPECT_FALSE(script::parse(c.text, &out, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_TRUE(out.empty()) << c.text;
+  }
+  // And what stays allowed: either case of prefix and digits, leading zeros.
+  std::vector<Command> out;
+  std::string error;
+  ASSERT_TRUE(script::parse("move 0X13F 0xc7\ndown 0XE04d\nup 007", &out, &error)) << error;
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].x, 319);
+  EXPECT_EQ(out[0].y, 199);
+  EXPECT_TRUE(out[1].extended);
+  EXPECT_EQ(out[1].code, 0x4D);
+  EXPECT_EQ(out[2].code, 7);
+}
+
 TEST(ScriptParse, AppendsAfterWhatIsThere) {
   std::vector<Command> out;
   std::string error;

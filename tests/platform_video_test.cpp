@@ -369,7 +369,9 @@ TEST(Scaler, ThePointerIsLeftOutWhenHiddenAndNeverReachesTheBars) {
     for (int x = 0; x < 1200; ++x) {
       bool inside = x >= p.x && x < p.x + p.w;
       uint32_t c = out[size_t(y) * 1200 + x];
-      if (!inside) ASSERT_EQ(c, sc.palette[0]) << x << "," << y;
+      if (!inside) {
+        ASSERT_EQ(c, sc.palette[0]) << x << "," << y;
+      }
     }
   }
   // The hot spot's black is in the picture's last pixel block.

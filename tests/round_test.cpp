@@ -5,10 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "random.h"
-#include "state.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/random.h"
+#include "flow/round_screens.h"
 #include "game_support.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
+#include "state.h"
 
 namespace {
 

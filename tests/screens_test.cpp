@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/round_screens.h"
+#include "flow/services.h"
+#include "game_support.h"
 #include "headless.h"
 #include "machine.h"
-#include "services.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
-#include "game_support.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
 

@@ -1,10 +1,12 @@
 // The keyboard and timer services, fed through the headless machine.
-#include "services.h"
+#include "flow/services.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "flow/random.h"
 #include "headless.h"
-#include "random.h"
 #include "state.h"
 #include "test_support.h"
 
@@ -15,9 +17,6 @@ class ServicesTest : public ::testing::Test {
   void SetUp() override {
     test::fresh_machine();
     reset_state();
-    key.clear();
-    lastkey = 0;
-    kavail = 0;
     install_services();
   }
   void TearDown() override { remove_services(); }
@@ -85,6 +84,29 @@ TEST_F(ServicesTest, TheTimerCountsAbout18Point2TicksASecond) {
   EXPECT_NEAR(Timer, 1 + 182, 1);
 }
 
+// The first values for a few seeds, worked out by hand from the generator's definition
+// (state * 1103515245 + 12345 in 32 bits, bits 16 ... 30 out): a changed constant, shift
+// or mask changes every map choice, mine and explosion of a seeded run.
+struct PinnedRandom {
+  uint32_t seed;
+  int16_t n;  // 0: rand15 itself, else random(n)
+  std::vector<int16_t> values;
+};
+
+TEST(Random, TheFirstValuesForASeedArePinned) {
+  const PinnedRandom cases[] = {
+      {1, 0, {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419, 16212, 4086}},
+      {0xFFFFFFFFu, 0, {15929, 4409, 9862, 26718}},
+      {77, 310, {175, 229, 186, 267, 264, 298, 265, 200}},
+      {0, 6, {0, 3, 1}},
+  };
+  for (const PinnedRandom& c : cases) {
+    srandom15(c.seed);
+    for (size_t i = 0; i < c.values.size(); ++i)
+      EXPECT_EQ(c.n == 0 ? rand15() : random(c.n), c.values[i]) << "seed " << c.seed << ", value " << i;
+  }
+}
+
 TEST(Random, StaysInRangeAndRepeatsForTheSameSeed) {
   srandom15(77);
   int16_t first[8];
@@ -100,6 +122,24 @@ TEST(Random, StaysInRangeAndRepeatsForTheSameSeed) {
     ASSERT_GE(r, 0);
     ASSERT_LE(r, 32767);
   }
+}
+
+// Many values at once are the values one call after another gives, and the generator
+// ends where those calls leave it, at every count around the lanes' width.
+TEST(Random, ManyAtOnceAreTheValuesOfOneCallAfterAnother) {
+  const uint32_t seeds[] = {0, 1, 77, 0xFFFFFFFFu, 0x80000000u};
+  const int counts[] = {0, 1, 7, 8, 9, 15, 16, 17, 200, 600, 800};
+  for (uint32_t seed : seeds)
+    for (int count : counts) {
+      srandom15(seed);
+      std::vector<int16_t> one(size_t(count) + 1);
+      for (int i = 0; i <= count; ++i) one[size_t(i)] = rand15();
+      srandom15(seed);
+      std::vector<int16_t> many(size_t(count) + 1, -1);
+      rand15_many(many.data(), count);
+      many[size_t(count)] = rand15();  // the generator goes on from the same place
+      EXPECT_EQ(many, one) << "seed " << seed << ", " << count << " values";
+    }
 }
 
 }  // namespace

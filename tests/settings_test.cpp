@@ -6,10 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/round_screens.h"
+#include "flow/services.h"
 #include "headless.h"
 #include "machine.h"
-#include "services.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
 #include "test_support.h"
 #include "virtobj/virtobj.h"
@@ -44,10 +52,13 @@ constexpr At kMine{104, 84};
 
 // A click as a player makes it: press, hold 50 ms, release, then a pause longer than
 // any pressed look, so that every click fires exactly once.
+// The pointer is there before the button goes down: a screen reads the pointer's x, y and
+// buttons one at a time, so a press arriving with the move could be taken by the widget
+// under the pointer's old place, depending on where in its loop the screen is.
 std::string click(At a, int times = 1) {
-  std::string s;
-  for (int i = 0; i < times; ++i)
-    s += "click " + std::to_string(a.x) + " " + std::to_string(a.y) + " 0.05\nwait 0.3\n";
+  std::string at = std::to_string(a.x) + " " + std::to_string(a.y);
+  std::string s = "move " + at + "\nwait 0.02\n";
+  for (int i = 0; i < times; ++i) s += "click " + at + " 0.05\nwait 0.3\n";
   return s;
 }
 

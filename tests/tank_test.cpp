@@ -1,5 +1,5 @@
 // The tank: the step table, creation, the timing gates, controls, the collision mask and drawing.
-#include "tank.h"
+#include "battle/tank.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
+#include "battle/controls.h"
 #include "game_support.h"
+#include "state.h"
 #include "virtual/virtual.h"
 
 namespace {
@@ -396,7 +397,7 @@ TEST_F(TankTest, GetkeysOrderAndPairs) {
   key.set(0x50, 1);
   key.set(0x4B, 1);
   key.set(0x4D, 1);
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.y, 99);
   EXPECT_EQ(t.tankDir, 23);
   EXPECT_EQ(t.canDir, 23);
@@ -406,12 +407,12 @@ TEST_F(TankTest, GetkeysOrderAndPairs) {
   key.set(0x36, 1);
   key.set(0x4D, 1);
   Timer = 2;
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.tankDir, 23);
   EXPECT_EQ(t.canDir, 0);
   key.set(0x36, 0);
   Timer = 3;
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.tankDir, 0);
   EXPECT_EQ(t.canDir, 1);
 }
@@ -426,12 +427,40 @@ TEST_F(TankTest, AShotLeavesAfterTheStepAndBeforeTheTurn) {
   key.set(0x48, 1);
   key.set(0x1D, 1);
   key.set(0x4D, 1);
-  t.getkeys();
+  t.getkeys(keyboard_controls(t));
   EXPECT_EQ(t.ammus[0].lennossa, 1);
   EXPECT_EQ(t.ammus[0].x, 110);
   EXPECT_EQ(t.ammus[0].y, 109) << "from the position after the step";
   EXPECT_EQ(t.ammus[0].dir, 4) << "in the cannon direction before the turn";
   EXPECT_EQ(t.canDir, 5);
+}
+
+
+// The laser's colour counter is one for the whole program, shared by all tanks.
+TEST_F(TankTest, LaserColoursRunFromZeroThrough244To240SharedByAllTanks) {
+  Maxammo = 50;
+  player2.numero = 2;
+  for (Tank* t : {&player1, &player2}) {
+    t->ase = 2;
+    t->create(100, 100, 0);
+  }
+  const int expected[] = {0, 244, 243, 242, 241, 240, 244, 243, 242, 241, 240, 244};
+  int fired[2] = {0, 0};
+  for (int shot = 0; shot < 12; ++shot) {
+    if (shot == 8) {  // a new round: the counter carries on
+      for (Tank* t : {&player1, &player2}) {
+        for (Ammus& a : t->ammus) a.lennossa = 0;
+        t->create(100, 100, 0);
+      }
+      fired[0] = fired[1] = 0;
+    }
+    Tank& t = shot % 3 == 0 ? player2 : player1;
+    int k = &t == &player1 ? 0 : 1;
+    t.shoot();  // period 0: every call fires
+    ASSERT_EQ(t.ammus[fired[k]].lennossa, 1) << "shot " << shot;
+    EXPECT_EQ(t.ammus[fired[k]].color, expected[shot]) << "shot " << shot;
+    ++fired[k];
+  }
 }
 
 TEST_F(TankTest, DrawPutsTheCannonOverTheHull) {

@@ -215,6 +215,84 @@ TEST_F(FontTest, TextOnTheRightEdgeLosesColumn319) {
   EXPECT_EQ(canvas[11 * 320 + 0], 0);  // nothing wrapped onto the next row
 }
 
+// viewchar as it is defined, one pixel at a time through putpixel.
+void viewchar_by_pixel(const FONT* f, unsigned char c, int x, int y, unsigned char color, unsigned where) {
+  const Character& g = f->kirjain[c];
+  if (f->datapointer == nullptr) return;
+  int left = int16_t(x), top = int16_t(y);
+  for (int cx = 0; cx < g.leveys; ++cx)
+    for (int cy = 0; cy < g.korkeus; ++cy) {
+      uint32_t at = uint32_t(g.pointer) + uint32_t(cx * g.korkeus + cy);
+      if (at >= f->loaded) continue;
+      if (f->datapointer[at] != 0 && left + cx < MaxX && top + cy < MaxY)
+        putpixel(left + cx, top + cy, color, where);
+    }
+}
+
+TEST_F(FontTest, ViewcharAndPutstrDrawWhatThePixelByPixelDefinitionGives) {
+  // Glyphs wide and narrow, tall and flat, empty, one too big to keep its ink, and the
+  // last one cut short by the data.
+  std::vector<Glyph> glyphs = {{'a', 5, 8}, {'b', 1, 1}, {'c', 12, 3}, {'d', 0, 6},
+                               {'e', 3, 0}, {'g', 9, 8}, {'f', 7, 9}};
+  int bytes = 0;
+  for (const Glyph& g : glyphs) bytes += g.leveys * g.korkeus;
+  std::string data;
+  for (int i = 0; i < bytes - 20; ++i) data += char((i * 7 + i / 5) % 3 == 0 ? 0 : 1 + i % 200);
+  ASSERT_EQ(load(font_file(int32_t(data.size()), 1, glyphs, data)), 1);
+  static Surface want;
+  uint16_t want_seg = segment_of(want);
+  struct Window {
+    int16_t max_x, max_y;
+  } windows[] = {{319, 199}, {100, 60}, {0, 0}, {-5, 300}, {400, 20}};
+  const int xs[] = {0, 3, 95, 98, 314, 318, 319, -1, -7, 32760, -32768};
+  const int ys[] = {0, 55, 58, 195, 199, 204, -3, -300, 32767};
+  for (const Window& w : windows) {
+    MaxX = w.max_x, MaxY = w.max_y;
+    for (const Glyph& g : glyphs)
+      for (int x : xs)
+        for (int y : ys) {
+          std::memset(canvas, 0, sizeof canvas);
+          std::memset(want, 0, sizeof want);
+          viewchar(&font, uint8_t(g.code), x, y, 9, seg);
+          viewchar_by_pixel(&font, uint8_t(g.code), x, y, 9, want_seg);
+          ASSERT_EQ(std::memcmp(canvas, want, sizeof want), 0)
+              << char(g.code) << " at (" << x << ", " << y << ") in " << w.max_x << " x " << w.max_y;
+        }
+    // A string is its glyphs one after another, advancing by width and vali in 16 bits.
+    for (int x : xs)
+      for (int y : ys) {
+        std::memset(canvas, 0, sizeof canvas);
+        std::memset(want, 0, sizeof want);
+        const char* text = "fabcdgefcba";
+        putstr(&font, x, y, text, 4, seg);
+        int16_t at = int16_t(x);
+        for (const char* c = text; *c != 0; ++c) {
+          viewchar_by_pixel(&font, uint8_t(*c), at, y, 4, want_seg);
+          at = int16_t(at + font.kirjain[uint8_t(*c)].leveys + font.vali);
+        }
+        ASSERT_EQ(std::memcmp(canvas, want, sizeof want), 0)
+            << "\"" << text << "\" at (" << x << ", " << y << ") in " << w.max_x << " x " << w.max_y;
+      }
+  }
+  MaxX = 319, MaxY = 199;
+
+  // A glyph drawn again after its bytes or its size changed in place is drawn as it is now.
+  viewchar(&font, 'a', 10, 10, 9, seg);
+  for (int round = 0; round < 2; ++round) {
+    if (round == 0) {
+      font.datapointer[font.kirjain['a'].pointer + 3] = 7;  // was no ink
+      font.datapointer[font.kirjain['a'].pointer + 4] = 0;  // was ink
+    } else {
+      font.kirjain['a'].korkeus = 7;
+    }
+    std::memset(canvas, 0, sizeof canvas);
+    std::memset(want, 0, sizeof want);
+    viewchar(&font, 'a', 10, 10, 9, seg);
+    viewchar_by_pixel(&font, 'a', 10, 10, 9, want_seg);
+    ASSERT_EQ(std::memcmp(canvas, want, sizeof want), 0) << "round " << round;
+  }
+}
+
 TEST(FontBlankTest, AnUnloadedRecordDrawsNothingAndMeasuresVali) {
   test::fresh_machine();
   static FONT blank{};

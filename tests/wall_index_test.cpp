@@ -6,8 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "random.h"
+#include "battle/frame_loop.h"
+#include "battle/hits.h"
+#include "battle/round_setup.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/random.h"
+#include "flow/round_screens.h"
+#include "setup/asetukset.h"
+#include "setup/lisaasetukset.h"
+#include "setup/maarita.h"
 #include "state.h"
 #include "test_support.h"
 #include "virtual/virtual.h"
@@ -93,7 +101,6 @@ void fillslots(int round) {
 void setupbattle(uint32_t seed) {
   test::fresh_machine(seed);
   reset_state();
-  key.clear();
   virseg = segment_of(virtscr);
   taustaseg = segment_of(tausta);
   srandom15(seed);
@@ -193,12 +200,12 @@ void events(int f) {
 template <typename Seen>
 void runbattle(uint32_t seed, Seen seen) {
   setupbattle(seed);
-  Refresh r = {0, 0, ""};
+  ::world.refresh = Refresh{0, 0, ""};
   for (int f = 0; f < kFrames; ++f) {
     events(f);
     holdkeys(f);
     Timer += 1;
-    battle_frame(r);
+    battle_frame(keyboard_source().controls());
     seen(f);
   }
 }
@@ -259,6 +266,26 @@ std::vector<int> loopwalls(int16_t px, int16_t py) {
   return met;
 }
 
+// The walls whose edges hold (px, py), in the order of the plain loop and of wallrims' set.
+std::vector<int> plainedges(int16_t px, int16_t py) {
+  std::vector<int> met;
+  for (int k = 0; k <= Map.walls + 3; ++k) {
+    if (wall[k].kaytossa == 0) break;
+    if (wall[k].contains(px, py) && wall[k].edge(px, py) > 0) met.push_back(k);
+  }
+  return met;
+}
+
+std::vector<int> rimwalls(int16_t px, int16_t py) {
+  std::vector<int> met;
+  uint64_t set = wallrims(px, py);
+  for (int k = nextwall(set, -1); k >= 0; k = nextwall(set, k)) {
+    if (wall[k].kaytossa == 0) break;
+    if (wall[k].contains(px, py) && wall[k].edge(px, py) > 0) met.push_back(k);
+  }
+  return met;
+}
+
 TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
   setupbattle(1);
   struct Table {
@@ -270,6 +297,22 @@ TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
       {"with the unused entry in use", [] { wall[kUnused].kaytossa = 1; }},
       {"with fewer map walls", [] { Map.walls = 3; }},
       {"with a wall whose corners are given in the wrong order", [] { wall[5].create(90, 80, 80, 70); }},
+      {"with walls one cell inside another and edges on cell borders",
+       [] {
+         Map.walls = uint8_t(kMapWalls);
+         wall[4].create(40, 40, 120, 120);
+         wall[5].create(48, 48, 111, 111);
+         wall[6].create(47, 47, 112, 112);
+         wall[7].create(49, 49, 63, 63);
+       }},
+      {"with strips crossing in more different ways than the index numbers",
+       [] {
+         for (int k = 4; k < 24; ++k)
+           wall[k].create(int16_t((k - 4) * 16), 25, int16_t((k - 4) * 16 + 15), 199);
+         for (int k = 24; k < MAXWALLS; ++k)
+           wall[k].create(0, int16_t(25 + (k - 24) * 11), 319, int16_t(25 + (k - 24) * 11 + 10));
+         Map.walls = MAXWALLS - 4;
+       }},
       {"with every entry in use",
        [] {
          for (int k = 0; k < MAXWALLS; ++k)
@@ -277,14 +320,37 @@ TEST(WallIndex, EveryPointMeetsTheSameWallsInTheSameOrder) {
          Map.walls = MAXWALLS - 4;
        }},
   };
+  bool numbered = false, unnumbered = false;
+  int quiet = 0;
   for (const Table& t : tables) {
     t.change();
     wallindex_open();
+    (wallindex_detail::compact ? numbered : unnumbered) = true;
     for (int16_t py = -3; py <= 202; ++py)
-      for (int16_t px = -3; px <= 322; ++px)
+      for (int16_t px = -3; px <= 322; ++px) {
         ASSERT_EQ(loopwalls(px, py), plainwalls(px, py)) << t.what << " at (" << px << ", " << py << ")";
+        ASSERT_EQ(rimwalls(px, py), plainedges(px, py))
+            << t.what << ": edges at (" << px << ", " << py << ")";
+        // Quiet: every point within the reach gets an empty set. The square's corners,
+        // edges and centre meet every cell it touches.
+        for (int reach : {1, 3, 8})
+          for (bool rims : {false, true}) {
+            if (!walls_quiet(px, py, reach, rims)) continue;
+            ++quiet;
+            for (int dy : {-reach, 0, reach})
+              for (int dx : {-reach, 0, reach}) {
+                int16_t qx = int16_t(px + dx), qy = int16_t(py + dy);
+                ASSERT_EQ(rims ? wallrims(qx, qy) : wallloop(qx, qy), 0u)
+                    << t.what << ": quiet at (" << px << ", " << py << ") within " << reach;
+              }
+          }
+      }
     wallindex_close();
   }
+  EXPECT_TRUE(numbered) << "the sets by number";
+  EXPECT_TRUE(unnumbered) << "the sets in full";
+  EXPECT_GT(quiet, 10000);
+  EXPECT_FALSE(walls_quiet(160, 100, 3, true)) << "outside a battle frame nothing is quiet";
 }
 
 // Outside a battle frame the index is not trusted, so a wall table changed by hand is
@@ -295,8 +361,8 @@ TEST(WallIndex, IsNeverStale) {
   Player3 = 0, Bulletspeed = 1;
   for (Tank* t : {&player1, &player2, &player3})
     for (Ammus& a : t->ammus) a.lennossa = 0;
-  Refresh r = {0, 0, ""};
-  battle_frame(r);  // builds the index for the table as it stands
+  ::world.refresh = Refresh{0, 0, ""};
+  battle_frame(keyboard_source().controls());  // builds the index for the table as it stands
 
   Ammus& a = player1.ammus[0];
   auto fire = [&a](int16_t x, int16_t y) {
@@ -311,13 +377,13 @@ TEST(WallIndex, IsNeverStale) {
 
   wall[4].create(200, 180, 210, 185);
   fire(199, 182);
-  battle_frame(r);
+  battle_frame(keyboard_source().controls());
   EXPECT_EQ(a.dir, 18) << "the frame rebuilt the index for the moved wall";
   EXPECT_EQ(a.x, 199);
 
   Map.walls = 0;  // the moved wall is no longer one of the loop's
   fire(199, 182);
-  battle_frame(r);
+  battle_frame(keyboard_source().controls());
   EXPECT_EQ(a.dir, 6);
   EXPECT_EQ(a.x, 200);
 }

@@ -1,5 +1,5 @@
 // Walls: creation, the exact pixels of their drawing, tline, and the background copy.
-#include "wall.h"
+#include "battle/wall.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,20 @@ TEST_F(WallTest, CreateStoresTheRectangleAsGiven) {
   EXPECT_EQ(w.y, 40);
   EXPECT_EQ(w.x2, 20);
   EXPECT_EQ(w.y2, 10);
+}
+
+TEST_F(WallTest, WallsCompareByTheirFieldsNotTheirPadding) {
+  Wall a, b;
+  std::memset(&a, 0x00, sizeof a);
+  std::memset(&b, 0xA5, sizeof b);
+  a.create(10, 30, 40, 60);
+  b.create(10, 30, 40, 60);
+  EXPECT_TRUE(a == b);
+  b.kaytossa = 0;
+  EXPECT_FALSE(a == b);
+  b.kaytossa = 1;
+  b.y2 = 61;
+  EXPECT_FALSE(a == b);
 }
 
 TEST_F(WallTest, ARaisedWallLitFromTheTopLeft) {

@@ -98,11 +98,33 @@ stop_game() {
 press() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; }
 size() { xdotool getwindowgeometry --shell "$window" | awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w "x" h}'; }
 shots() { grep -c 'kvor: screenshot' "$work/stderr.txt"; }
-shoot() {  # PrintScreen, then wait for its line on stderr
+shot=""
+shoot() {  # PrintScreen, then wait for its line on stderr; $shot is the file it names
   local before
   before=$(shots)
   xdotool key Print
-  for _ in $(seq 50); do [ "$(shots)" -gt "$before" ] && return 0; sleep 0.1; done
+  for _ in $(seq 50); do
+    if [ "$(shots)" -gt "$before" ]; then
+      shot=$(grep 'kvor: screenshot' "$work/stderr.txt" | tail -n 1 | sed 's/^kvor: screenshot //')
+      case "$shot" in /*) ;; *) shot="$work/game/$shot" ;; esac
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+# Shoots until the picture holds still (a fade has ended) as something else than the shot
+# named (if any), at most 15 s; $shot is the last.
+settled() {
+  local previous="" other=${1:-}
+  for _ in $(seq 30); do
+    shoot || return 1
+    if [ -n "$previous" ] && cmp -s "$previous" "$shot" && { [ -z "$other" ] || ! cmp -s "$other" "$shot"; }; then
+      return 0
+    fi
+    previous=$shot
+    sleep 0.5
+  done
   return 1
 }
 png_ok() { pngcheck -v "$1" 2>&1 | grep -q '320 x 200 image, 8-bit palette'; }
@@ -119,20 +141,24 @@ pixel() {
 # ---- an instant click on "Uusi peli", screenshots, fullscreen and back -----------------
 start_game
 sleep 1
+check "PrintScreen on the title" shoot
+title=$shot
+check "named kvor0001.png on stderr" grep -q 'kvor: screenshot .*kvor0001\.png$' "$work/stderr.txt"
+check "kvor0001.png is an indexed 320 x 200 PNG" png_ok "$title"
 press space
-sleep 2.5
-check "PrintScreen on the menu" shoot
-check "a second one" shoot
-check "named kvor0001.png on stderr" grep -q 'kvor: screenshot \./kvor0001\.png' "$work/stderr.txt"
-check "kvor0001.png is an indexed 320 x 200 PNG" png_ok "$work/game/kvor0001.png"
-check "the menu stands still (the shots compare)" cmp -s "$work/game/kvor0001.png" "$work/game/kvor0002.png"
+check "the menu comes and holds still" settled "$title"
+menu=$shot
 differ() { [ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"; }
+check "the menu is not the title" differ "$title" "$menu"
 # "Uusi peli" is screen pixels 117-192 x 45-63; at 960 x 720 three columns and 3.6 rows each.
 xdotool mousemove --window "$window" 465 194 click 1
-sleep 2.5
-check "PrintScreen in the battle" shoot
-check "kvor0003.png is an indexed 320 x 200 PNG" png_ok "$work/game/kvor0003.png"
-check "the instant click started a game" differ "$work/game/kvor0001.png" "$work/game/kvor0003.png"
+started=""
+for _ in $(seq 20); do
+  sleep 0.5
+  shoot && differ "$menu" "$shot" && { started=1; break; }
+done
+check "the instant click started a game" test -n "$started"
+check "the battle's shot is an indexed 320 x 200 PNG" png_ok "$shot"
 
 before=$(size)
 check "the window opens at 960x720" test "$before" = "960x720"
@@ -149,44 +175,52 @@ toggle
 check "Alt+Enter: fullscreen at the display's size" test "$(size)" = "1280x1024"
 sleep 0.5
 check "PrintScreen in fullscreen" shoot
-check "kvor0004.png is an indexed 320 x 200 PNG" png_ok "$work/game/kvor0004.png"
+check "the fullscreen shot is an indexed 320 x 200 PNG" png_ok "$shot"
 toggle
 sleep 0.3
 check "Alt+Enter again: back to the window's size" test "$(size)" = "$before"
 stop_game
 
 # ---- the pointer at the picture's corners, at two scales ---------------------------------
+# Waits up to 3 s for the window's pixel at (x, y) to be black (is) or not (isnt).
+black() {  # black is|isnt X Y
+  local want=$1 v
+  for _ in $(seq 15); do
+    v=$(pixel "$2" "$3")
+    if [ "$want" = is ] && [ "$v" = "000000" ]; then return 0; fi
+    if [ "$want" = isnt ] && [ -n "$v" ] && [ "$v" != "000000" ]; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
 corners() {  # corners LABEL X0 Y0 X1 Y1: the picture's first and last window pixel
   local label=$1 x0=$2 y0=$3 x1=$4 y1=$5
   # Away from the corners nothing there is the pointer's black.
   xdotool mousemove --window "$window" $(( (x0 + x1) / 2 )) $(( (y0 + y1) / 2 ))
-  sleep 0.4
-  local a b
-  a=$(pixel $(( x0 + 1 )) $(( y0 + 1 ))); b=$(pixel $(( x1 - 1 )) $(( y1 - 1 )))
-  check "$label: the corners are not black without the pointer ($a, $b)" \
-    test "$a" != "000000" -a "$b" != "000000"
+  check "$label: the top left corner is not black without the pointer" black isnt $(( x0 + 1 )) $(( y0 + 1 ))
+  check "$label: the bottom right corner is not black without the pointer" black isnt $(( x1 - 1 )) $(( y1 - 1 ))
   xdotool mousemove --window "$window" "$x0" "$y0"
-  sleep 0.4
-  check "$label: the pointer's hot spot on pixel (0, 0)" test "$(pixel $(( x0 + 1 )) $(( y0 + 1 )))" = "000000"
+  check "$label: the pointer's hot spot on pixel (0, 0)" black is $(( x0 + 1 )) $(( y0 + 1 ))
   xdotool mousemove --window "$window" "$x1" "$y1"
-  sleep 0.4
-  check "$label: the pointer's hot spot on pixel (319, 199)" \
-    test "$(pixel $(( x1 - 1 )) $(( y1 - 1 )))" = "000000"
+  check "$label: the pointer's hot spot on pixel (319, 199)" black is $(( x1 - 1 )) $(( y1 - 1 ))
+  check "$label: and it has left (0, 0)" black isnt $(( x0 + 1 )) $(( y0 + 1 ))
   # Over the bar beyond the corner the pointer stays on (319, 199).
   xdotool mousemove --window "$window" $(( x1 + 10 )) $(( y1 + 10 ))
   sleep 0.4
-  check "$label: past the corner it stays there" test "$(pixel $(( x1 - 1 )) $(( y1 - 1 )))" = "000000"
+  check "$label: past the corner it stays there" black is $(( x1 - 1 )) $(( y1 - 1 ))
 }
 start_game
 sleep 1
+shoot
 press space
-sleep 2.5
+settled "$shot"
 corners "sharp 960x720" 0 0 959 719
 stop_game
 start_game --scale integer --window 1000x700
 sleep 1
+shoot
 press space
-sleep 2.5
+settled "$shot"
 corners "integer 1000x700" 20 50 979 649
 stop_game
 finish

@@ -10,6 +10,13 @@ unsigned int VirSeg = 0;
 int VALKOINEN = 15;
 FONT sysfont = {};
 
+void reset_toolkit() {
+  VirSeg = 0;
+  VALKOINEN = 15;
+  freefont(&sysfont);
+  sysfont = {};
+}
+
 int setsystem(const char* polku, unsigned int seg) {
   VirSeg = seg;
   return loadfont(&sysfont, polku);
@@ -47,20 +54,30 @@ void text_head(const unsigned char* s, int room, unsigned char* out) {
   out[n] = 0;
 }
 
-void raised_bevel(int x1, int y1, int x2, int y2, int color, int scolor) {
+int pointer_inside(int x1, int y1, int x2, int y2) {
+  int x = mousex(), y = mousey();
+  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
+}
+
+namespace {
+
+// The face, then the right and bottom edges, then the top and left ones over them.
+void bevel(int x1, int y1, int x2, int y2, int color, int bottom_right, int top_left) {
   fillrect(x1, y1, x2, y2, color, VirSeg);
-  line(x2, y1, x2, y2, scolor, VirSeg);
-  line(x2, y2, x1, y2, scolor, VirSeg);
-  line(x1, y1, x2 - 1, y1, VALKOINEN, VirSeg);
-  line(x1, y1, x1, y2 - 1, VALKOINEN, VirSeg);
+  line(x2, y1, x2, y2, bottom_right, VirSeg);
+  line(x2, y2, x1, y2, bottom_right, VirSeg);
+  line(x1, y1, x2 - 1, y1, top_left, VirSeg);
+  line(x1, y1, x1, y2 - 1, top_left, VirSeg);
+}
+
+}  // namespace
+
+void raised_bevel(int x1, int y1, int x2, int y2, int color, int scolor) {
+  bevel(x1, y1, x2, y2, color, scolor, VALKOINEN);
 }
 
 void pressed_bevel(int x1, int y1, int x2, int y2, int color, int scolor) {
-  fillrect(x1, y1, x2, y2, color, VirSeg);
-  line(x2, y1, x2, y2, VALKOINEN, VirSeg);
-  line(x2, y2, x1, y2, VALKOINEN, VirSeg);
-  line(x1, y1, x2 - 1, y1, scolor, VirSeg);
-  line(x1, y1, x1, y2 - 1, scolor, VirSeg);
+  bevel(x1, y1, x2, y2, color, VALKOINEN, scolor);
 }
 
 }  // namespace virtobj
@@ -140,10 +157,7 @@ void Frame::piirra() {
   line(x2 - 2, y2 - 1, x1 + 2, y2 - 1, scolor, VirSeg);
 }
 
-int Frame::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
-}
+int Frame::mouseon() { return virtobj::pointer_inside(x1, y1, x2, y2); }
 
 // ---- Button ---------------------------------------------------------------------
 
@@ -194,10 +208,7 @@ void Button::setenabled(int e) {
   if (enabl != was) piirra();
 }
 
-int Button::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
-}
+int Button::mouseon() { return virtobj::pointer_inside(x1, y1, x2, y2); }
 
 int Button::click() {
   if (enabl == 0) return 0;

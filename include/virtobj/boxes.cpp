@@ -61,10 +61,7 @@ void InfoBox::txt(const char* str) {
   std::memcpy(prevtxt, s, sizeof prevtxt);
 }
 
-int InfoBox::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
-}
+int InfoBox::mouseon() { return virtobj::pointer_inside(x1, y1, x2, y2); }
 
 int InfoBox::click() { return (mouseon() == 1 && mousebutton() == 1) ? 1 : 0; }
 
@@ -163,10 +160,7 @@ void TextBox::setenabled(int e) {
   piirra();
 }
 
-int TextBox::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
-}
+int TextBox::mouseon() { return virtobj::pointer_inside(x1, y1, x2, y2); }
 
 int TextBox::click() { return (enabl != 0 && mouseon() == 1 && mousebutton() == 1) ? 1 : 0; }
 

@@ -68,10 +68,7 @@ void Check::setenabled(int e) {
   if (enabl != was) piirra();
 }
 
-int Check::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 && y1 < y && y < y2) ? 1 : 0;
-}
+int Check::mouseon() { return virtobj::pointer_inside(x1, y1, x2, y2); }
 
 int Check::click() {
   if (enabl == 0 || mouseon() == 0 || mousebutton() != 1) return 0;

@@ -359,10 +359,7 @@ void ListBox::piirra() {
   }
 }
 
-int ListBox::mouseon() {
-  int x = mousex(), y = mousey();
-  return (x1 < x && x < x2 - 11 && y1 < y && y < y2) ? 1 : 0;
-}
+int ListBox::mouseon() { return virtobj::pointer_inside(x1, y1, x2 - 11, y2); }
 
 int ListBox::click() {
   if (palkki.click() == 1) {

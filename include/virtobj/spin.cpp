@@ -38,10 +38,10 @@ constexpr ArrowShape kRight = {6,
 
 constexpr const ArrowShape& shape(Arrow a) {
   switch (a) {
-    case Arrow::up: return kUp;
-    case Arrow::down: return kDown;
-    case Arrow::left: return kLeft;
-    case Arrow::right: break;
+    case Arrow::Up: return kUp;
+    case Arrow::Down: return kDown;
+    case Arrow::Left: return kLeft;
+    case Arrow::Right: break;
   }
   return kRight;
 }
@@ -102,8 +102,7 @@ void SpinButton<A>::setenabled(int e) {
 
 template <Arrow A>
 int SpinButton<A>::mouseon() {
-  int px = mousex(), py = mousey();
-  return (x < px && px < x + 8 && y < py && py < y + 8) ? 1 : 0;
+  return virtobj::pointer_inside(x, y, x + 8, y + 8);
 }
 
 template <Arrow A>
@@ -115,7 +114,7 @@ int SpinButton<A>::click() {
   return 1;
 }
 
-template class SpinButton<Arrow::up>;
-template class SpinButton<Arrow::down>;
-template class SpinButton<Arrow::left>;
-template class SpinButton<Arrow::right>;
+template class SpinButton<Arrow::Up>;
+template class SpinButton<Arrow::Down>;
+template class SpinButton<Arrow::Left>;
+template class SpinButton<Arrow::Right>;

@@ -11,7 +11,11 @@ extern int VALKOINEN;
 // The toolkit font.
 extern FONT sysfont;
 
+// The toolkit's globals back to their start values; the font's data is freed.
+void reset_toolkit();
+
 // VirSeg = seg; loads the font polku into sysfont and returns loadfont's result.
+// The game's start-up is also named setsystem (no arguments); it calls this one.
 int setsystem(const char* polku, unsigned int seg);
 
 // Every widget shares one vocabulary. muodosta sets it up with default colours and
@@ -89,7 +93,7 @@ class Check {
 
 // The four 9 x 9 arrow buttons, one design with four arrows. The box covers x ... x + 8
 // and y ... y + 8; a held button repeats once per viive.
-enum class Arrow { up, down, left, right };
+enum class Arrow { Up, Down, Left, Right };
 
 template <Arrow A>
 class SpinButton {
@@ -109,14 +113,14 @@ class SpinButton {
   int click();
 };
 
-using SpinUp = SpinButton<Arrow::up>;
-using SpinDown = SpinButton<Arrow::down>;
-using SpinLeft = SpinButton<Arrow::left>;
-using SpinRight = SpinButton<Arrow::right>;
-extern template class SpinButton<Arrow::up>;
-extern template class SpinButton<Arrow::down>;
-extern template class SpinButton<Arrow::left>;
-extern template class SpinButton<Arrow::right>;
+using SpinUp = SpinButton<Arrow::Up>;
+using SpinDown = SpinButton<Arrow::Down>;
+using SpinLeft = SpinButton<Arrow::Left>;
+using SpinRight = SpinButton<Arrow::Right>;
+extern template class SpinButton<Arrow::Up>;
+extern template class SpinButton<Arrow::Down>;
+extern template class SpinButton<Arrow::Left>;
+extern template class SpinButton<Arrow::Right>;
 
 // A text field whose text is replaced in place; raised (koholla 1) or sunken.
 class InfoBox {
@@ -293,6 +297,8 @@ void copy_text(unsigned char* dst, int size, const char* src);
 // The longest beginning of s whose summed advances do not exceed room, into out,
 // which holds at least as many bytes as s.
 void text_head(const unsigned char* s, int room, unsigned char* out);
+// 1 while the pointer is strictly inside (x1, y1)-(x2, y2), on none of its edges; 0 otherwise.
+int pointer_inside(int x1, int y1, int x2, int y2);
 // The raised and pressed bevels over (x1, y1)-(x2, y2), the face filled first.
 void raised_bevel(int x1, int y1, int x2, int y2, int color, int scolor);
 void pressed_bevel(int x1, int y1, int x2, int y2, int color, int scolor);

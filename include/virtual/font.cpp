@@ -1,6 +1,7 @@
 // Proportional bitmap fonts: the FNT file format, loading, drawing and measuring text.
 #include "virtual/font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -82,28 +83,126 @@ int loadfont(FONT* kirjasin, const char* polku) {
 
 void freefont(FONT* kirjasin) { release(kirjasin); }
 
+namespace {
+
+// One glyph with its top left corner at (left, top) on the surface's memory, column by
+// column: the plain way, for any glyph.
+inline void glyph_columns(const FONT* kirjasin, const Character& glyph, int left, int top, int columns,
+                          int rows, uint8_t color, uint8_t* surface) {
+  const uint8_t* data = kirjasin->datapointer;
+  int height = glyph.korkeus;
+  // A glyph table that asks for more than the file held is drawn as far as the data goes.
+  uint32_t loaded = kirjasin->loaded;
+  uint32_t column = glyph.pointer;
+  for (int cx = 0; cx < columns; ++cx, column += uint32_t(height)) {
+    if (column >= loaded) break;
+    int n = int(std::min<uint32_t>(uint32_t(rows), loaded - column));
+    const uint8_t* ink = data + column;
+    // Pixel (left + cx, top + cy) at its 16-bit offset, as putpixel writes it.
+    unsigned at = unsigned(top) * 320u + unsigned(left + cx);
+    // Written whether ink or not, the byte it finds kept: no branch on the glyph's bits.
+    for (int cy = 0; cy < n; ++cy, at += 320u) {
+      uint8_t& pixel = surface[uint16_t(at)];
+      uint8_t mask = uint8_t(-int(ink[cy] != 0));
+      pixel = uint8_t((pixel & ~mask) | (color & mask));
+    }
+  }
+}
+
+// The ink pixels of small glyphs, kept per character code with a copy of the glyph's
+// bytes, so that a glyph drawn again is its ink written and nothing read from the
+// surface. An entry holds only while the glyph's size and every byte are the same.
+constexpr int kInkBytes = 64;
+struct InkEntry {
+  bool valid = false;
+  uint8_t leveys = 0, korkeus = 0;
+  uint8_t bytes = 0;  // glyph bytes held in the data, copied to raw
+  uint8_t count = 0;  // ink pixels
+  uint8_t raw[kInkBytes];
+  uint8_t cx[kInkBytes], cy[kInkBytes];
+  uint16_t offset[kInkBytes];  // cy * 320 + cx
+};
+InkEntry ink_cache[256];
+
+// Whether n bytes are the same, eight at a time.
+inline bool same_bytes(const uint8_t* a, const uint8_t* b, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The entry for the glyph as it stands, or nullptr for a glyph too big to keep.
+inline const InkEntry* ink_of(const FONT* kirjasin, unsigned char kirjain) {
+  const Character& glyph = kirjasin->kirjain[kirjain];
+  uint32_t size = uint32_t(glyph.leveys) * glyph.korkeus;
+  if (size > uint32_t(kInkBytes)) return nullptr;
+  uint32_t held = glyph.pointer < kirjasin->loaded ? kirjasin->loaded - glyph.pointer : 0;
+  uint8_t bytes = uint8_t(std::min(size, held));
+  const uint8_t* data = kirjasin->datapointer + glyph.pointer;
+  InkEntry& e = ink_cache[kirjain];
+  if (e.valid && e.leveys == glyph.leveys && e.korkeus == glyph.korkeus && e.bytes == bytes &&
+      same_bytes(e.raw, data, bytes))
+    return &e;
+  e.valid = true;
+  e.leveys = glyph.leveys, e.korkeus = glyph.korkeus, e.bytes = bytes, e.count = 0;
+  std::memcpy(e.raw, data, bytes);
+  for (int i = 0; i < bytes; ++i) {
+    if (data[i] == 0) continue;
+    int x = i / glyph.korkeus, y = i % glyph.korkeus;
+    e.cx[e.count] = uint8_t(x), e.cy[e.count] = uint8_t(y);
+    e.offset[e.count] = uint16_t(y * 320 + x);
+    ++e.count;
+  }
+  return &e;
+}
+
+// One glyph with its top left corner at (left, top) on the surface's memory.
+inline void glyph_on(const FONT* kirjasin, unsigned char kirjain, int left, int top, uint8_t color,
+                     uint8_t* surface) {
+  const Character& glyph = kirjasin->kirjain[kirjain];
+  // The clip tests are strict against MaxX and MaxY with no test of MinX or MinY, as the
+  // original had them; they bound whole columns and rows.
+  int columns = std::min<int>(glyph.leveys, MaxX - left);
+  int rows = std::min<int>(glyph.korkeus, MaxY - top);
+  if (columns <= 0 || rows <= 0) return;
+  const InkEntry* e = ink_of(kirjasin, kirjain);
+  if (e == nullptr) {
+    glyph_columns(kirjasin, glyph, left, top, columns, rows, color, surface);
+    return;
+  }
+  unsigned at = unsigned(top) * 320u + unsigned(left);
+  if (columns == glyph.leveys && rows == glyph.korkeus) {
+    for (int i = 0; i < e->count; ++i) surface[uint16_t(at + e->offset[i])] = color;
+  } else {
+    for (int i = 0; i < e->count; ++i)
+      if (e->cx[i] < columns && e->cy[i] < rows) surface[uint16_t(at + e->offset[i])] = color;
+  }
+}
+
+}  // namespace
+
 void viewchar(const FONT* kirjasin, unsigned char kirjain, int x, int y, unsigned char color,
               unsigned where) {
-  const Character& glyph = kirjasin->kirjain[kirjain];
-  const uint8_t* data = kirjasin->datapointer;
-  if (data == nullptr) return;
-  int left = int16_t(x), top = int16_t(y);
-  for (int cx = 0; cx < glyph.leveys; ++cx)
-    for (int cy = 0; cy < glyph.korkeus; ++cy) {
-      // A glyph table that asks for more than the file held is drawn as far as the data goes.
-      uint32_t at = uint32_t(glyph.pointer) + uint32_t(cx * glyph.korkeus + cy);
-      if (at >= kirjasin->loaded) continue;
-      // Strict tests and no test of MinX or MinY, as the original had them.
-      if (data[at] != 0 && left + cx < MaxX && top + cy < MaxY) putpixel(left + cx, top + cy, color, where);
-    }
+  if (kirjasin->datapointer == nullptr) return;
+  glyph_on(kirjasin, kirjain, int16_t(x), int16_t(y), color, surface_memory(uint16_t(where)));
 }
 
 void putstr(const FONT* kirjasin, int x, int y, const char* txt, unsigned char color, unsigned where) {
   int16_t at = int16_t(x);
   mouseoff();
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != 0; ++c) {
-    viewchar(kirjasin, *c, at, y, color, where);
-    at = int16_t(at + kirjasin->kirjain[*c].leveys + kirjasin->vali);
+  if (kirjasin->datapointer != nullptr) {
+    uint8_t* surface = surface_memory(uint16_t(where));
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(txt); *c != 0; ++c) {
+      glyph_on(kirjasin, *c, at, int16_t(y), color, surface);
+      at = int16_t(at + kirjasin->kirjain[*c].leveys + kirjasin->vali);
+    }
   }
   mouseon();
 }

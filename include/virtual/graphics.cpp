@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "machine.h"
@@ -11,23 +12,56 @@
 
 int16_t MinX = 0, MinY = 0, MaxX = 319, MaxY = 199;
 
+uint8_t* surface_detail::buffers[256];
+int surface_detail::buffer_count = 0;
+
 namespace {
 
 constexpr int kShownBytes = 64000;
 
-// Program buffers get handles in registration order from kFirstHandle up; the range
-// stays clear of the screen's 0xA000.
-constexpr uint16_t kFirstHandle = 0x1000;
-constexpr int kMaxBuffers = 256;
+// Program buffers get handles in registration order from kFirstHandle up.
+using surface_detail::buffer_count;
+using surface_detail::buffers;
+using surface_detail::kFirstHandle;
+constexpr int kMaxBuffers = int(sizeof buffers / sizeof buffers[0]);
 
-uint8_t* buffers[kMaxBuffers];
-int buffer_count = 0;
 Surface scratch;  // behind every unknown handle; never shown
 
 // The 16-bit offset of pixel (x, y), wrapping as the segment offset did.
 inline uint16_t offset_of(int x, int y) { return uint16_t(unsigned(y) * 320u + unsigned(x)); }
 
+// 16 pixels at a time, in the compiler's vector type (SSE2 on x86-64).
+typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
+// A sprite row of 16 to 32 pixels over the surface, the transparent ones keeping their
+// bytes, as two runs of 16: the first from the start, the second ending at the row's end.
+// Both are read before either is written, so the pixels they share get the same value
+// from both and no read waits for a write still on its way.
+inline void blend_row(uint8_t* out, const uint8_t* in, int n, uint8_t transparent) {
+  Pixels16 a0, a1, o0, o1;
+  std::memcpy(&a0, in, 16);
+  std::memcpy(&a1, in + n - 16, 16);
+  std::memcpy(&o0, out, 16);
+  std::memcpy(&o1, out + n - 16, 16);
+  Pixels16 t = transparent - Pixels16{};  // every lane the transparent colour
+  Pixels16 m0 = Pixels16(a0 != t), m1 = Pixels16(a1 != t);
+  o0 = (a0 & m0) | (o0 & ~m0);
+  o1 = (a1 & m1) | (o1 & ~m1);
+  std::memcpy(out + n - 16, &o1, 16);
+  std::memcpy(out, &o0, 16);
+}
+
 }  // namespace
+
+void reset_graphics() {
+  MinX = 0;
+  MinY = 0;
+  MaxX = 319;
+  MaxY = 199;
+  std::fill(std::begin(buffers), std::end(buffers), nullptr);
+  buffer_count = 0;
+  std::memset(scratch, 0, sizeof scratch);
+}
 
 uint16_t segment_of(Surface& buffer) {
   for (int i = 0; i < buffer_count; ++i)
@@ -37,10 +71,8 @@ uint16_t segment_of(Surface& buffer) {
   return uint16_t(kFirstHandle + buffer_count++);
 }
 
-uint8_t* surface_memory(uint16_t where) {
+uint8_t* surface_detail::other_memory(uint16_t where) {
   if (where == SCREEN) return machine::screen_memory();
-  unsigned i = unsigned(where) - kFirstHandle;
-  if (i < unsigned(buffer_count)) return buffers[i];
   return scratch;
 }
 
@@ -65,10 +97,6 @@ void waitretrace() { machine::wait_retrace(); }
 
 void cls(unsigned char col, unsigned where) {
   std::memset(surface_memory(uint16_t(where)), col, kShownBytes);
-}
-
-void putpixel(int X, int Y, unsigned char Col, unsigned where) {
-  surface_memory(uint16_t(where))[offset_of(X, Y)] = Col;
 }
 
 void line(int left, int top, int right, int bottom, int colour, unsigned where) {
@@ -167,6 +195,10 @@ void drawsprite(int x, int y, int height, int width, const unsigned char* raw, i
   if (b1 > b2) return;
   uint8_t* surface = surface_memory(uint16_t(where));
   int n = b2 - b1 + 1;
+  // A transparent colour outside 0-255 is never met, so such a sprite is drawn whole;
+  // otherwise the test is a byte's, which the compiler can take 16 pixels at a time.
+  bool opaque = transparent < 0 || transparent > 255;
+  uint8_t see_through = uint8_t(transparent);
   for (int a = a1; a <= a2; ++a) {
     const unsigned char* row = raw + (koko - a * w) + b1;
     uint16_t start = offset_of(left + b1, top + a);
@@ -174,7 +206,13 @@ void drawsprite(int x, int y, int height, int width, const unsigned char* raw, i
       // The row does not wrap: a transparent pixel keeps the byte it finds, so the row
       // can be written whole.
       uint8_t* out = surface + start;
-      for (int b = 0; b < n; ++b) out[b] = row[b] != transparent ? row[b] : out[b];
+      bool apart = row + n <= out || out + n <= row;
+      if (opaque)
+        std::memmove(out, row, size_t(n));
+      else if (n >= 16 && n <= 32 && apart)
+        blend_row(out, row, n, see_through);
+      else
+        for (int b = 0; b < n; ++b) out[b] = row[b] != see_through ? row[b] : out[b];
     } else {
       for (int b = 0; b < n; ++b)
         if (row[b] != transparent) surface[uint16_t(start + b)] = row[b];

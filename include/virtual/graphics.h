@@ -13,11 +13,27 @@ constexpr uint16_t SCREEN = 0xA000;
 // The handle of a program buffer, as DOS would give its segment. Registers the buffer
 // on first use; the same buffer always gets the same handle.
 uint16_t segment_of(Surface& buffer);
+namespace surface_detail {
+constexpr uint16_t kFirstHandle = 0x1000;  // program buffers from here up, clear of 0xA000
+extern uint8_t* buffers[256];
+extern int buffer_count;
+uint8_t* other_memory(uint16_t where);  // the screen, or the scratch surface
+}  // namespace surface_detail
+
 // The memory behind a handle. An unknown handle gives a scratch surface that is never shown.
-uint8_t* surface_memory(uint16_t where);
+// In the header, as every pixel drawn asks it.
+inline uint8_t* surface_memory(uint16_t where) {
+  unsigned i = unsigned(where) - surface_detail::kFirstHandle;
+  if (i < unsigned(surface_detail::buffer_count)) return surface_detail::buffers[i];
+  return surface_detail::other_memory(where);
+}
 
 // The fixed clip window of drawsprite, putclip and viewchar.
 extern int16_t MinX, MinY, MaxX, MaxY;
+
+// As at program start: the whole screen as clip window, no buffer registered (handles
+// are given anew from the first), the scratch surface cleared.
+void reset_graphics();
 
 // Mode switches: graphics mode 13h, or 80 x 25 text; each resets the mouse driver twice.
 void grafx();
@@ -30,7 +46,9 @@ void waitretrace();
 void cls(unsigned char col, unsigned where);
 
 // One pixel at the 16-bit offset Y * 320 + X; no clipping.
-void putpixel(int X, int Y, unsigned char Col, unsigned where);
+inline void putpixel(int X, int Y, unsigned char Col, unsigned where) {
+  surface_memory(uint16_t(where))[uint16_t(unsigned(Y) * 320u + unsigned(X))] = Col;
+}
 // A line including both end points, truncating the minor coordinate; hides the pointer.
 void line(int left, int top, int right, int bottom, int colour, unsigned where);
 // The outline of (x1, y1)-(x2, y2), both corners included, as four lines.

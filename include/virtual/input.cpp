@@ -20,6 +20,11 @@ int16_t KeyTable::operator[](int code) const {
 KeyTable key;
 Polled<int16_t> lastkey;
 
+void reset_input() {
+  key.clear();
+  lastkey = 0;
+}
+
 void resetmouse() { machine::mouse_reset(); }
 void mouseon() { machine::mouse_show(); }
 void mouseoff() { machine::mouse_hide(); }

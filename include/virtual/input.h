@@ -39,6 +39,9 @@ class KeyTable {
 extern KeyTable key;
 extern Polled<int16_t> lastkey;  // the most recent make code
 
+// No key held, no last key: as at program start.
+void reset_input();
+
 void resetmouse();
 void mouseon();
 void mouseoff();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "services.h"
+#include "flow/services.h"
 #include "state.h"
 #include "test_support.h"
 #include "virtobj/virtobj.h"
@@ -17,9 +17,6 @@ namespace test {
 inline void fresh_world(uint32_t seed = 1) {
   fresh_machine(seed);
   reset_state();
-  key.clear();
-  lastkey = 0;
-  kavail = 0;
   virseg = segment_of(virtscr);
   taustaseg = segment_of(tausta);
 }

@@ -77,16 +77,12 @@ const Ramp kRamps[] = {
     {246, 6, {rgb8(60, 64, 72), rgb8(150, 156, 166)}},
 };
 
-int to_dac(float v) { return std::clamp(int(std::lround(v / 4.f)), 0, 63) * 4; }
-
 Palette battle_palette() {
   Palette pal;
   bool set[256] = {};
   for (const Ramp& ramp : kRamps)
     for (int i = 0; i < ramp.count; ++i) {
-      float t = ramp.count == 1 ? 0.f : float(i) / float(ramp.count - 1) * float(ramp.stops.size() - 1);
-      size_t k = std::min(size_t(t), ramp.stops.size() - 2);
-      Rgb c = mix(ramp.stops[k], ramp.stops[k + 1], t - float(k));
+      Rgb c = along(ramp.stops, i, ramp.count);
       int index = ramp.first + i;
       if (set[index]) throw std::logic_error("kvor.pal: entry set twice");
       pal.set(index, to_dac(c.r), to_dac(c.g), to_dac(c.b));
@@ -112,12 +108,8 @@ std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
-uint32_t hash(int x, int y, uint32_t seed) {
-  uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return h ^ (h >> 16);
-}
-float hash01(int x, int y, uint32_t seed) { return float(hash(x, y, seed) & 0xFFFFFF) / float(0x1000000); }
+// 0 ... below 1 (the noise's own scale reaches 1): the pictures were made with this one.
+float hash01(int x, int y, uint32_t seed) { return float(pixel_hash(x, y, seed) & 0xFFFFFF) / float(0x1000000); }
 
 // ---- grounds
 
@@ -164,7 +156,7 @@ void scatter_pebbles(Picture& p) {
   for (int cy = 28; cy < 200; cy += 14)
     for (int cx = 0; cx < 320; cx += 14) {
       if (hash01(cx, cy, 41) > 0.16f) continue;
-      int x = cx + int(hash(cx, cy, 42) % 12), y = cy + int(hash(cx, cy, 43) % 12);
+      int x = cx + int(pixel_hash(cx, cy, 42) % 12), y = cy + int(pixel_hash(cx, cy, 43) % 12);
       if (y + 1 >= 200 || x + 1 >= 320) continue;
       p.at(x, y) = 79;
       p.at(x + 1, y + 1) = 78;
@@ -175,7 +167,7 @@ void scatter_pebbles(Picture& p) {
 void scatter_sparkles(Picture& p) {
   for (int y = 28; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
-      if (hash01(x, y, 61) < 0.0006f) p.at(x, y) = uint8_t(236 + hash(x, y, 62) % 4);
+      if (hash01(x, y, 61) < 0.0006f) p.at(x, y) = uint8_t(236 + pixel_hash(x, y, 62) % 4);
 }
 
 // The status strip on rows 0-24: a steel plate with one section per player, a recess

@@ -45,7 +45,7 @@ std::string read_source(const Paths& paths, const std::string& relative);
 void write_output(const Paths& paths, const std::string& relative, const std::vector<uint8_t>& bytes);
 void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes);
 
-// The system font as the builders draw with it: read from data/font/system.txt.
+// A bitmap font as the builders read it from its text art in data/font/.
 struct Glyph {
   int width = 0;             // 0 for codes the font has no glyph for
   std::vector<uint8_t> ink;  // height rows of width bytes, top row first; 1 is ink
@@ -58,8 +58,13 @@ struct BitmapFont {
   // `spacing` empty columns after every glyph: strwidth of the game with vali = spacing.
   int width(const std::string& text, int spacing = 1) const;
 };
-// Parses the font source; throws std::runtime_error with the line number on a fault.
-BitmapFont read_font(const Paths& paths);
+// The game's font, written as system.fnt.
+constexpr const char* kSystemFont = "font/system.txt";
+// The lettering of the title, menu and about pictures: the font's older 8-row design,
+// kept for them so that the pictures stay as they were when the font was made shorter.
+constexpr const char* kPictureFont = "font/pictures.txt";
+// Parses a font source; throws std::runtime_error with the file and line on a fault.
+BitmapFont read_font(const Paths& paths, const std::string& source);
 
 // The builders, each writing its own files.
 void build_font(const Paths& paths);    // system.fnt
@@ -67,9 +72,7 @@ void build_ui(const Paths& paths);      // logo.pal, menu.pal, gfx/logomenu.gfx,
 // kvor.pal, gfx/tausta.gfx, gfx/objektit.gfx, gfx/tankki.gfx, gfx/tykki.gfx, and gfx/asettank.gfx
 // in the colours of the menu.pal that build_ui has written before it.
 void build_battle(const Paths& paths);
-
-// PNG pictures into `dir` of the interface data built in paths.output, composed as the
-// game shows them (title, menu, about, the settings screens, the font).
-void write_previews(const Paths& paths, const std::string& dir);
+// kvor.svg, the desktop icon, from the pictures build_battle has written.
+void build_icon(const Paths& paths);
 
 }  // namespace data

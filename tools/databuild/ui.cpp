@@ -47,14 +47,6 @@ const Ramp kMenuRamps[] = {
     {0, {rgb8(64, 56, 40), rgb8(220, 200, 150)}},  // sands: whatever is left
 };
 
-Rgb ramp_colour(const Ramp& ramp, int i, int count) {
-  float t = count == 1 ? 0.f : float(i) / float(count - 1) * float(ramp.stops.size() - 1);
-  size_t k = std::min(size_t(t), ramp.stops.size() - 2);
-  return mix(ramp.stops[k], ramp.stops[k + 1], t - float(k));
-}
-
-int to_dac(float v) { return std::clamp(int(std::lround(v / 4.f)), 0, 63) * 4; }
-
 Palette menu_palette() {
   Palette pal;
   bool taken[256] = {};
@@ -70,7 +62,7 @@ Palette menu_palette() {
     int count = ramp.count ? ramp.count : int(free.size() - next);
     if (next + size_t(count) > free.size()) throw std::logic_error("menu.pal ramps overflow");
     for (int i = 0; i < count; ++i) {
-      Rgb c = ramp_colour(ramp, i, count);
+      Rgb c = along(ramp.stops, i, count);
       pal.set(free[next++], to_dac(c.r), to_dac(c.g), to_dac(c.b));
     }
   }
@@ -406,7 +398,7 @@ Picture settings_panel() {
 }  // namespace
 
 void build_ui(const Paths& paths) {
-  BitmapFont font = read_font(paths);
+  BitmapFont font = read_font(paths, kPictureFont);
 
   Canvas title = title_canvas(font);
   Palette logo_pal = median_cut(title);

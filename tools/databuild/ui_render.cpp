@@ -14,6 +14,20 @@ Rgb mix(Rgb a, Rgb b, float t) {
 Rgb scale(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 Rgb rgb8(int r, int g, int b) { return {float(r), float(g), float(b)}; }
 
+Rgb along(const std::vector<Rgb>& stops, int i, int count) {
+  float t = count == 1 ? 0.f : float(i) / float(count - 1) * float(stops.size() - 1);
+  size_t k = std::min(size_t(t), stops.size() - 2);
+  return mix(stops[k], stops[k + 1], t - float(k));
+}
+
+int to_dac(float v) { return std::clamp(int(std::lround(v / 4.f)), 0, 63) * 4; }
+
+uint32_t pixel_hash(int x, int y, uint32_t seed) {
+  uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
 void Canvas::blend(int x, int y, Rgb colour, float alpha) {
   if (!inside(x, y) || alpha <= 0) return;
   Rgb& p = at(x, y);
@@ -126,12 +140,7 @@ int draw_text(Mask& mask, const BitmapFont& font, int x, int y, const std::strin
 
 namespace {
 
-float hash01(int x, int y, uint32_t seed) {
-  uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  h ^= h >> 16;
-  return float(h & 0xFFFFFF) / float(0xFFFFFF);
-}
+float hash01(int x, int y, uint32_t seed) { return float(pixel_hash(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF); }
 
 }  // namespace
 

@@ -15,6 +15,13 @@ struct Rgb {
 Rgb mix(Rgb a, Rgb b, float t);
 Rgb scale(Rgb a, float k);
 Rgb rgb8(int r, int g, int b);
+// Entry i of `count` spread evenly along the stops (at least two), first to last.
+Rgb along(const std::vector<Rgb>& stops, int i, int count);
+// An 8-bit component as the DAC keeps it: rounded to 6 bits, then scaled back to 8.
+int to_dac(float v);
+
+// The same scrambled 32 bits for the same pixel and seed: the builders' only source of chance.
+uint32_t pixel_hash(int x, int y, uint32_t seed);
 
 // A picture in full colour, top row first, quantised to a palette at the end.
 struct Canvas {

@@ -1,0 +1,265 @@
+// Program entry: start-up, the title, the main menu loop and shutdown.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "battle/frame_loop.h"
+#include "battle/round_setup.h"
+#include "editor/editor.h"
+#include "editor/mapcheck.h"
+#include "flow/config.h"
+#include "flow/flow.h"
+#include "flow/options.h"
+#include "flow/random.h"
+#include "flow/round_screens.h"
+#include "flow/services.h"
+#include "machine.h"
+#include "replay/replay.h"
+#include "setup/asetukset.h"
+#include "state.h"
+#include "virtobj/virtobj.h"
+#include "virtual/virtual.h"
+
+namespace {
+
+// The game itself stays silent about missing files; this one line on stderr is ours,
+// so that a broken installation is not mistaken for a black screen.
+void report_missing_data() {
+  static const char* const files[] = {
+      "system.fnt",        "logo.pal",         "menu.pal",          "kvor.pal",
+      "gfx\\logomenu.gfx", "gfx\\tausta.gfx",  "gfx\\objektit.gfx", "gfx\\tankki.gfx",
+      "gfx\\tykki.gfx",    "gfx\\asetuks.gfx", "gfx\\asettank.gfx",
+  };
+  std::string missing;
+  for (const char* name : files) {
+    if (std::FILE* f = machine::open_file(name, "rb")) {
+      std::fclose(f);
+      continue;
+    }
+    std::string path = name;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    missing += (missing.empty() ? "" : ", ") + path;
+  }
+  if (!missing.empty())
+    std::fprintf(stderr, "kvor: data files not found, going on without them: %s\n", missing.c_str());
+}
+
+void main_menu() {
+  for (;;) {
+    // One reading of the mouse serves all four tests of a pass.
+    int x = mousex();
+    int y = mousey();
+    unsigned char button = mousebutton();
+
+    if (x > 87 && x < 231 && y > 137 && button == 1) {
+      about();
+      mouseoff();
+      drawmain();
+      mouseon();
+    }
+    if (key[1] != 0 || (x > 126 && x < 188 && y > 106 && y < 129 && button == 1)) break;
+    if (key[0x3B] != 0 || (x > 116 && x < 193 && y > 44 && y < 64 && button == 1)) {
+      mouseoff();
+      player1.voitot = 0;
+      player2.voitot = 0;
+      player3.voitot = 0;
+      fadeout(0);
+      uusipeli();
+      peli();
+      drawmain();
+      mouseon();
+    }
+    if (key[0x3C] != 0 || (x > 109 && x < 199 && y > 73 && y < 92 && button == 1)) {
+      mouseoff();
+      asetukset();
+      drawmain();
+      mouseon();
+    }
+  }
+}
+
+void shutdown() {
+  try {
+    fadeout(0);
+  } catch (const machine::WindowClosed&) {
+    // Closed while the exit fades out: the fade ends at once and the exit goes on.
+    fadeout(0);
+  }
+  text();
+  remove_services();
+  // A playback writes nothing of the user's.
+  if (SaveSettings == 1 && !machine::playing_back()) {
+    if (savecfg() == 1)
+      machine::console_write("Asetukset tallennettu KVOR.CFG-tiedostoon\n\n");
+    else
+      machine::console_write("Virhe: Asetuksia ei pystytty tallentamaan\n\n");
+  }
+}
+
+}  // namespace
+
+void setsystem() {
+  grafx();
+  install_services();
+  virseg = segment_of(virtscr);
+  taustaseg = segment_of(tausta);
+  setsystem("system.fnt", virseg);
+  sysfont.vali = 1;
+  randomize();
+  countmaps();
+  player1.numero = 1;
+  player2.numero = 2;
+  player3.numero = 3;
+}
+
+void countmaps() {
+  // An 8-bit count, as the original kept it: 256 map files count as 0.
+  size_t found = machine::find_files("maps\\*.map").size();
+  MAPS = 0;
+  for (size_t i = 0; i < found; ++i) MAPS = uint8_t(MAPS + 1);
+}
+
+void logo() {
+  loadpalette("logo.pal", palette);
+  setpalette(palette);
+  loadraw("gfx\\logomenu.gfx", tausta, 0, 64000);
+  viewraw(0, 0, 200, 320, tausta, SCREEN);
+  while (key[0x39] == 0) {
+  }
+  fadeout(0);
+}
+
+void drawmain() {
+  loadpalette("menu.pal", palette);
+  loadraw("gfx\\logomenu.gfx", virtscr, 64000, 64000);
+  draw(virseg);
+  fadein(palette, 0);
+}
+
+namespace {
+
+// The program from the title, or the map editor, to the closing message, on whatever
+// machine was started.
+void session(const ProgramArgs& args) {
+  report_missing_data();
+  try {
+    setsystem();
+    if (args.has("--edit")) {
+      resetmouse();
+      loadcfg();
+      kenttaeditori(machine::argument_path(args.value("--edit")));
+    } else {
+      logo();
+      drawmain();
+      resetmouse();
+      mouseon();
+      loadcfg();
+      main_menu();
+    }
+  } catch (const machine::WindowClosed&) {
+    // Closing the window leaves from any screen the way Esc leaves the main menu.
+  }
+  shutdown();
+}
+
+// --check-map and --render-map: no window, no title, the settings read for the tanks.
+int map_tool(const ProgramArgs& args) {
+  report_missing_data();
+  setsystem();
+  loadcfg();
+  int status = 0;
+  if (args.has("--check-map"))
+    status = check_maps(args.given.at("--check-map"));
+  else
+    status = render_map(args.given.at("--render-map")[0], args.given.at("--render-map")[1], machine::random_seed());
+  text();
+  remove_services();
+  return status;
+}
+
+// --play and --timedemo: the session the replay holds, on a machine that plays it back.
+int play_replay(const std::string& path, bool window) {
+  Replay r;
+  std::string why = replay::read_replay(path, &r);
+  if (!why.empty()) {
+    std::fprintf(stderr, "kvor: %s: %s\n", path.c_str(), why.c_str());
+    return 2;
+  }
+  std::string error;
+  if (!machine::start_playback(&r.tape, replay::kept_file, window, &error)) {
+    std::fprintf(stderr, "kvor: %s\n", error.c_str());
+    return 1;
+  }
+  replay::begin_playback(&r);
+  double started = machine::wall_seconds();
+  session(ProgramArgs{});
+  double seconds = machine::wall_seconds() - started;
+  machine::stop();
+  int64_t lost = replay::out_of_step_frame();
+  uint64_t frames = replay::frames();
+  bool left = machine::playback_end() == machine::PlaybackEnd::kLeft;
+  replay::end_session();
+  if (lost >= 0 && !left) {
+    std::fprintf(stderr, "kvor: %s: replay went out of step at frame %lld\n", path.c_str(), (long long)lost);
+    return 2;
+  }
+  if (!window)
+    std::printf("%llu frames, %.3f s, %.0f frames per second\n", (unsigned long long)frames, seconds,
+                seconds > 0 ? double(frames) / seconds : 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int kvor_main(int argc, char** argv) {
+  ProgramArgs args;
+  if (!parse_program_args(argc, argv, &args)) return 2;
+  if (args.has("--help")) {
+    print_help();
+    return 0;
+  }
+  if (args.has("--version")) {
+    std::printf("kvor %s\n", KVOR_VERSION);
+    return 0;
+  }
+  int modes = int(args.has("--record")) + int(args.has("--play")) + int(args.has("--timedemo"));
+  if (modes > 1) {
+    std::fprintf(stderr, "kvor: --record, --play and --timedemo go one at a time\n");
+    return 2;
+  }
+  if ((args.has("--play") || args.has("--timedemo")) && args.rest.size() > 1) {
+    std::fprintf(stderr, "kvor: a replay brings its own machine; '%s' does not go with it\n", args.rest[1].c_str());
+    return 2;
+  }
+  if (args.has("--play")) return play_replay(args.value("--play"), true);
+  if (args.has("--timedemo")) return play_replay(args.value("--timedemo"), false);
+
+  bool tool = args.has("--check-map") || args.has("--render-map");
+  // The map tools need no window: they run on the headless machine.
+  if (tool && std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end())
+    args.rest.push_back("--headless");
+  bool windowed = std::find(args.rest.begin(), args.rest.end(), "--headless") == args.rest.end();
+  std::vector<char*> rest;
+  for (std::string& a : args.rest) rest.push_back(a.data());
+  int status = 0;
+  if (!machine::start(int(rest.size()), rest.data(), &status)) return status;
+  if (tool) {
+    status = map_tool(args);
+    machine::stop();
+    return status;
+  }
+  std::string record = args.has("--record") ? machine::argument_path(args.value("--record")) : "";
+  // Every session is recorded, so that a game played in the window is kept as the last replay.
+  replay::begin_recording();
+  session(args);
+  Replay r = replay::end_recording();
+  if (!record.empty() && !replay::write_replay(record, r)) {
+    std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record.c_str());
+    status = 2;
+  }
+  if (windowed && r.frames > 0) replay::write_replay(machine::user_path("last.kvr"), r);
+  machine::stop();
+  return status;
+}

@@ -1,4 +1,0 @@
-// The executable: everything happens in kvor_main.
-#include "game.h"
-
-int main(int argc, char** argv) { return kvor_main(argc, argv); }

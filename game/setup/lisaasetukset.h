@@ -1,0 +1,4 @@
+// The additional settings screen: range, ammunition, rebounds, suicide, mines and bushes.
+#pragma once
+
+void lisaasetukset();
