@@ -33,6 +33,8 @@ void key_down(uint8_t code, bool extended = false);
 void key_up(uint8_t code, bool extended = false);
 void mouse_move(int x, int y);    // screen pixels
 void mouse_buttons(int buttons);  // bit 0 left, bit 1 right, bit 2 middle
+// A pad for player 1-3 holding `controls` (machine.h's kPad bits); 0 lets go.
+void set_gamepad(int player, uint8_t controls);
 
 // What the screen shows now: the 64000 shown bytes and the 6-bit hardware palette.
 const uint8_t* shown_screen();

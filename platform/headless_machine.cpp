@@ -26,6 +26,7 @@ class HeadlessMachine : public Backend {
     next_ = 0;
     next_due_ = 0;
     close_at_end_ = false;
+    pads_[0] = pads_[1] = pads_[2] = 0;
   }
 
   // A handler that polls or waits is not re-entered, and time stands still for it.
@@ -54,6 +55,11 @@ class HeadlessMachine : public Backend {
     if (!was_left) next_due_ = std::max(next_due_, now_);  // after a wait still running
     close_at_end_ = close_at_end;
     return {};
+  }
+
+  uint8_t gamepad(int player) override { return pads_[player - 1]; }
+  void set_pad(int player, uint8_t controls) {
+    if (player >= 1 && player <= 3) pads_[player - 1] = controls;
   }
 
   bool commands_left() const { return next_ < queue_.size(); }
@@ -85,6 +91,7 @@ class HeadlessMachine : public Backend {
     }
     move_time(std::max(now_, target));
     deliver_keys();
+    mouse_pass_done();
     return true;
   }
 
@@ -110,10 +117,10 @@ class HeadlessMachine : public Backend {
           mouse_place_pixels(c.x, c.y);
           break;
         case script::Op::kPress:
-          core.mouse.buttons |= c.buttons;
+          mouse_press(c.buttons);
           break;
         case script::Op::kRelease:
-          core.mouse.buttons &= ~c.buttons;
+          mouse_release(c.buttons);
           break;
         case script::Op::kShot: {
           std::string path = c.path;
@@ -142,6 +149,7 @@ class HeadlessMachine : public Backend {
   size_t next_ = 0;
   int64_t next_due_ = 0;  // when queue_[next_] runs
   bool close_at_end_ = false;
+  uint8_t pads_[3] = {};
 };
 
 HeadlessMachine the_machine;
@@ -209,7 +217,13 @@ void key_up(uint8_t code, bool extended) {
 
 void mouse_move(int x, int y) { machine::detail::mouse_place_pixels(x, y); }
 
-void mouse_buttons(int buttons) { core.mouse.buttons = buttons & 7; }
+void mouse_buttons(int buttons) {
+  int held = core.mouse.buttons & ~core.mouse.release_due;
+  machine::detail::mouse_release(held & ~buttons);
+  machine::detail::mouse_press(buttons & ~held);
+}
+
+void set_gamepad(int player, uint8_t controls) { the_machine.set_pad(player, controls); }
 
 const uint8_t* shown_screen() { return core.screen; }
 

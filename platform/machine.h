@@ -10,12 +10,17 @@
 
 namespace machine {
 
-// Start-up from the command line: `kvor [--headless --script FILE] [--seed N]`.
+// Start-up from the command line: `kvor [--headless --script FILE] [--seed N]
+// [--fullscreen] [--window WxH] [--scale sharp|nearest|integer]`.
 // Chooses the SDL or the headless machine, the game directory (the current directory
-// if it holds system.fnt, otherwise the executable's) and the random seed.
+// if it holds system.fnt, otherwise the executable's), the random seed and the display.
 // Returns false when the program must end at once; *status is then its exit status
-// (1: no display, 2: bad arguments or a bad script line, with one line on stderr).
+// (1: no display, 2: bad arguments or a bad script line, with one line on stderr, then
+// the usage for a bad argument).
 bool start(int argc, char** argv, int* status);
+
+// The machine's options, one line each ("  --seed N   ..."), for the program's --help.
+std::string option_help();
 
 // Releases the window at program end, and ends a recording or a playback. Called once,
 // after the closing message.
@@ -78,11 +83,54 @@ void mouse_show();  // function 1: level + 1, at most 0; the pointer is drawn at
 void mouse_hide();  // function 2: level - 1
 int mouse_level();
 // Function 3: x in driver units 0-639 (two per screen column), y 0-199,
-// buttons bit 0 left, bit 1 right, bit 2 middle.
+// buttons bit 0 left, bit 1 right, bit 2 middle. A button pressed and let go before
+// this was asked still reads as down once, so no click is lost.
 void mouse_state(int* x, int* y, int* buttons);
+// The position alone; it leaves such a click for the next mouse_state.
+void mouse_position(int* x, int* y);
 // Functions 7 and 8: confine the pointer (x in driver units).
 void mouse_range_x(int min_x, int max_x);
 void mouse_range_y(int min_y, int max_y);
+
+// ---- Gamepads -------------------------------------------------------------------
+
+// The six controls of a battle as a pad holds them for player 1-3 (pad 1, 2, 3 in the
+// order they were plugged in): d-pad or left stick for the directions, A fires, a
+// shoulder button or X is the cannon. 0 for a player without a pad. Start on a pad
+// reaches the game as the Space key.
+constexpr uint8_t kPadForward = 1;
+constexpr uint8_t kPadBack = 2;
+constexpr uint8_t kPadLeft = 4;
+constexpr uint8_t kPadRight = 8;
+constexpr uint8_t kPadCannon = 16;
+constexpr uint8_t kPadFire = 32;
+uint8_t gamepad_controls(int player);
+
+// ---- Display and the user's files ------------------------------------------------
+
+// How the window shows the game: fullscreen (the desktop's size) or a window of
+// width x height, and the scale (video.h: 0 sharp, 1 nearest, 2 integer).
+struct DisplayPrefs {
+  bool fullscreen = false;
+  int width = 960;
+  int height = 720;
+  int scale = 0;
+};
+constexpr int kMinWindowWidth = 320;
+constexpr int kMinWindowHeight = 240;
+constexpr int kMaxWindowSide = 16384;
+
+// What the program remembered of the last run. Before start() it sets how the window
+// opens; after it, the open window follows. What the command line gave stays as given;
+// values out of range become the defaults.
+void set_display_prefs(const DisplayPrefs& prefs);
+// What is current: the mode, the scale and the window's size (in fullscreen the size it
+// had and gets back). For the program to save at exit.
+DisplayPrefs display_prefs();
+
+// Where screenshots (PrintScreen: kvor0001.png, ...) are written; pictures_dir() (user_files.h)
+// unless told otherwise.
+void set_user_dir(const std::string& dir);
 
 // ---- Files and console ----------------------------------------------------------
 

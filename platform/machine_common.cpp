@@ -16,6 +16,7 @@
 
 #include "headless.h"
 #include "machine_core.h"
+#include "options.h"
 #include "user_files.h"
 
 namespace machine::detail {
@@ -180,6 +181,54 @@ void mouse_place_pixels(int px, int py) {
   m.y = std::clamp(py, m.min_y, m.max_y);
 }
 
+void mouse_press(int bits) {
+  MouseDriver& m = core.mouse;
+  bits &= 7;
+  m.buttons |= bits;
+  m.unread |= bits;
+  m.release_due &= ~bits;
+}
+
+void mouse_release(int bits) {
+  MouseDriver& m = core.mouse;
+  bits &= 7;
+  m.release_due |= bits & m.unread;
+  m.buttons &= ~(bits & ~m.unread);
+}
+
+void mouse_pass_done() { core.mouse.unread = 0; }
+
+int mouse_read_buttons() {
+  MouseDriver& m = core.mouse;
+  int seen = m.buttons;
+  m.buttons &= ~m.release_due;
+  m.unread = m.release_due = 0;
+  return seen;
+}
+
+DisplayPrefs sane_display(const DisplayPrefs& prefs) {
+  DisplayPrefs d;
+  d.fullscreen = prefs.fullscreen;
+  if (prefs.width >= kMinWindowWidth && prefs.width <= kMaxWindowSide && prefs.height >= kMinWindowHeight &&
+      prefs.height <= kMaxWindowSide) {
+    d.width = prefs.width;
+    d.height = prefs.height;
+  }
+  if (prefs.scale >= 0 && prefs.scale < video::kScales) d.scale = prefs.scale;
+  return d;
+}
+
+std::string next_shot_name(const std::string& dir) {
+  for (int n = 1; n <= 9999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "kvor%04d.png", n);
+    std::string path = dir.empty() ? std::string(name) : dir + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return path;
+  }
+  return {};
+}
+
 void enter_game_dir() {
   if (file_exists_here("system.fnt")) return;
   char buf[4096];
@@ -214,16 +263,6 @@ bool file_exists(const std::string& path) {
 std::string current_dir() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-}
-
-bool parse_seed(const char* text, uint32_t* seed) {
-  if (!*text) return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long v = std::strtoull(text, &end, 10);
-  if (*end || errno || v > 0xFFFFFFFFull || text[0] == '-' || text[0] == '+') return false;
-  *seed = static_cast<uint32_t>(v);
-  return true;
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -317,50 +356,35 @@ bool refused_by_directory(int error) {
 }  // namespace
 
 bool start(int argc, char** argv, int* status) {
-  bool headless_mode = false;
-  bool has_script = false;
-  std::string script_path;
-  uint32_t seed = 0;
-  bool seed_given = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--headless") {
-      headless_mode = true;
-    } else if (arg == "--script" && i + 1 < argc) {
-      has_script = true;
-      script_path = argv[++i];
-    } else if (arg == "--seed" && i + 1 < argc) {
-      if (!parse_seed(argv[++i], &seed)) {
-        std::fprintf(stderr, "kvor: --seed needs a number 0-4294967295, not '%s'\n", argv[i]);
-        *status = 2;
-        return false;
-      }
-      seed_given = true;
-    } else {
-      std::fprintf(stderr,
-                   "kvor: unknown argument '%s' (usage: kvor [--headless --script FILE] [--seed N])\n",
-                   argv[i]);
-      *status = 2;
-      return false;
-    }
-  }
-  if (has_script && !headless_mode) {
-    std::fprintf(stderr, "kvor: --script needs --headless\n");
+  options::Options o;
+  std::string error;
+  if (!options::parse(argc, argv, &o, &error)) {
+    std::fprintf(stderr, "%s\n%s\n", error.c_str(), options::usage().c_str());
     *status = 2;
     return false;
   }
+  bool headless_mode = o.headless, has_script = o.has_script, seed_given = o.seed_given;
+  const std::string& script_path = o.script;
+  uint32_t seed = o.seed;
+  // What was remembered stays unless the command line says otherwise.
+  DisplayPrefs display = core.display;
+  if (o.fullscreen || o.window_given) display.fullscreen = o.fullscreen;
+  if (o.window_given) {
+    display.width = o.width;
+    display.height = o.height;
+  }
+  if (o.scale_given) display.scale = int(o.scale);
 
   std::string start_dir = current_dir();
   if (headless_mode) {
     // Deterministic: without --seed the headless machine draws from seed 1.
-    std::string error;
     if (!detail::start_headless_with_script(script_path, has_script, seed_given ? seed : 1, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       *status = 2;
       return false;
     }
   } else {
-    std::string error;
+    core.display = display;
     detail::Backend* sdl = detail::open_sdl_machine(&error);
     if (!sdl) {
       std::fprintf(stderr, "kvor: %s\n", error.c_str());
@@ -373,6 +397,10 @@ bool start(int argc, char** argv, int* status) {
   }
   core.seed_given = seed_given;
   core.start_dir = start_dir;
+  core.display = display;
+  core.fullscreen_fixed = o.fullscreen || o.window_given;
+  core.window_fixed = o.window_given;
+  core.scale_fixed = o.scale_given;
   detail::install_stop_signals();
   detail::enter_game_dir();
   detail::choose_user_dirs();
@@ -383,6 +411,34 @@ bool start(int argc, char** argv, int* status) {
 void stop() {
   if (detail::backend()) detail::backend()->stop();
   detail::tape_reset();  // the files read after this are no longer the tape's
+  core.fullscreen_fixed = core.window_fixed = core.scale_fixed = false;
+}
+
+std::string option_help() { return options::help(); }
+
+void set_display_prefs(const DisplayPrefs& prefs) {
+  DisplayPrefs d = detail::sane_display(prefs);
+  if (core.fullscreen_fixed) d.fullscreen = core.display.fullscreen;
+  if (core.window_fixed) {
+    d.width = core.display.width;
+    d.height = core.display.height;
+  }
+  if (core.scale_fixed) d.scale = core.display.scale;
+  core.display = d;
+  if (detail::backend()) detail::backend()->display_changed();
+}
+
+DisplayPrefs display_prefs() {
+  DisplayPrefs d = core.display;
+  if (detail::backend()) detail::backend()->current_display(&d);
+  return d;
+}
+
+void set_user_dir(const std::string& dir) { core.user_dir = dir; }
+
+uint8_t gamepad_controls(int player) {
+  if (player < 1 || player > 3 || !detail::backend()) return 0;
+  return detail::backend()->gamepad(player);
 }
 
 uint8_t* screen_memory() {
@@ -474,9 +530,12 @@ uint8_t keyboard_port() { return core.port; }
 
 void mouse_reset() {
   current();
-  int buttons = core.mouse.buttons;
+  detail::MouseDriver hand = core.mouse;
   core.mouse = detail::MouseDriver{};
-  core.mouse.buttons = buttons;  // the buttons are the hand's, not the driver's
+  // The buttons are the hand's, not the driver's.
+  core.mouse.buttons = hand.buttons;
+  core.mouse.unread = hand.unread;
+  core.mouse.release_due = hand.release_due;
 }
 
 void mouse_show() {
@@ -504,8 +563,22 @@ void mouse_state(int* x, int* y, int* buttons) {
   current();
   *x = core.mouse.x;
   *y = core.mouse.y;
-  *buttons = core.mouse.buttons;
+  *buttons = detail::mouse_read_buttons();
   detail::tape_mouse(x, y, buttons);
+}
+
+void mouse_position(int* x, int* y) {
+  if (core.tape_mouse_on) {
+    *x = core.tape_x;
+    *y = core.tape_y;
+    return;
+  }
+  current();
+  *x = core.mouse.x;
+  *y = core.mouse.y;
+  // Kept as a full reading: a button read after it sees these buttons, a click not yet used up.
+  int buttons = core.mouse.buttons;
+  detail::tape_mouse(x, y, &buttons);
 }
 
 void mouse_range_x(int min_x, int max_x) {

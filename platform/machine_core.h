@@ -29,6 +29,8 @@ struct MouseDriver {
   int x = 320;     // driver units, two per screen column
   int y = 100;
   int buttons = 0;
+  int unread = 0;       // went down in this pass of input
+  int release_due = 0;  // and up again in it: up once the game has read it
   int min_x = 0, max_x = 639;
   int min_y = 0, max_y = 199;
 };
@@ -65,6 +67,11 @@ struct Core {
   uint32_t seed = 1;
   bool seed_given = false;
   std::string start_dir;  // where the program was started, for relative shot paths
+  std::string user_dir;   // where screenshots go; empty: the game directory
+
+  DisplayPrefs display;
+  // Given on the command line, so remembered settings do not change them.
+  bool fullscreen_fixed = false, window_fixed = false, scale_fixed = false;
 };
 
 extern Core core;
@@ -78,6 +85,11 @@ class Backend {
   virtual void wait_retrace() = 0;
   virtual void mode_changed() {}
   virtual void stop() {}
+  // core.display changed; the window follows it.
+  virtual void display_changed() {}
+  // What the window is now, into *prefs; false when no window keeps its own.
+  virtual bool current_display(DisplayPrefs* /*prefs*/) { return false; }
+  virtual uint8_t gamepad(int /*player*/) { return 0; }
 };
 
 // Makes `backend` the current machine; it is not owned. Null leaves no machine.
@@ -104,6 +116,20 @@ void install_stop_signals();
 
 // The driver position from a pointer in screen pixels, confined to the driver's range.
 void mouse_place_pixels(int px, int py);
+// Buttons (bit 0 left, 1 right, 2 middle) going down and up. A button that goes down and
+// up in one pass of input (before the game could look) is let go only once the game has
+// read it down; mouse_pass_done() ends such a pass (the SDL machine lets a pass last as
+// long as a quick click).
+void mouse_press(int bits);
+void mouse_release(int bits);
+void mouse_pass_done();
+int mouse_read_buttons();
+
+// Out-of-range values to their defaults.
+DisplayPrefs sane_display(const DisplayPrefs& prefs);
+
+// The next free kvorNNNN.png in `dir` (0001-9999), or empty when all are taken.
+std::string next_shot_name(const std::string& dir);
 
 // Into the current directory if it holds the font, otherwise the executable's.
 void enter_game_dir();
@@ -114,7 +140,8 @@ std::FILE* open_regular(const char* dos_path, const char* mode);
 // The BIOS palette of mode 13h, 6-bit components.
 void default_palette(uint8_t out[768]);
 
-// The SDL machine, or null with *error set when no display can be opened.
+// The SDL machine, or null with *error set when no display can be opened. It opens
+// with core.display.
 Backend* open_sdl_machine(std::string* error);
 
 // Recording and playback (tape.cpp). A machine reset ends both.

@@ -11,6 +11,10 @@ namespace script {
 namespace {
 
 constexpr double kDefaultHold = 0.1;
+// Between a click's move and its press: a widget that reads the position and then the
+// button, in two polls, must see the pointer arrive first. More than one pass of a loop
+// that waits for the retrace.
+constexpr int64_t kClickSettleNs = 20'000'000;
 constexpr double kLongestWait = 1e6;  // seconds; anything longer is surely a typo
 
 std::string quoted(std::string_view word) {
@@ -181,6 +185,10 @@ bool parse_line(std::string_view line, int number, std::vector<Command>* out, st
     if (!arity(2, 3) || !parse_position(w[1], w[2], &c, why) || !hold(3, &ns)) return false;
     c.op = Op::kMove;
     out->push_back(c);
+    Command settle = c;
+    settle.op = Op::kWait;
+    settle.wait_ns = kClickSettleNs;
+    out->push_back(settle);
     c.buttons = 1;
     c.op = Op::kPress;
     out->push_back(c);

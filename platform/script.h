@@ -8,13 +8,14 @@
 //   move X Y            pointer to screen pixel (X, Y), 0-319 x 0-199
 //   press [B]           mouse button B (left, right or middle; default left) goes down
 //   release [B]         ... and up
-//   click X Y [S]       move, left down, hold S seconds (default 0.1), left up
+//   click X Y [S]       move, wait 0.02 s so the game sees the pointer arrive, left down,
+//                       hold S seconds (default 0.1), left up
 //   shot FILE           save what the screen shows now (pointer excluded) as a PNG;
 //                       a relative FILE is taken from the directory the program was
 //                       started in, not the game directory it changes into
 //   quit                the window is closed; later commands do not run
-// Commands run in order, each as soon as virtual time reaches it: only `wait` and the
-// holds of `tap` and `click` let time pass between commands.
+// Commands run in order, each as soon as virtual time reaches it: only `wait`, the
+// holds of `tap` and `click` and the click's settling let time pass between commands.
 #pragma once
 
 #include <cstdint>

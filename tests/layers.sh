@@ -3,7 +3,10 @@
 set -u
 top=$1
 status=0
-sdl=$(grep -rlE '#\s*include\s*[<"]SDL' "$top"/include "$top"/game "$top"/tools "$top"/tests "$top"/bench 2>/dev/null)
+# bench/bare holds bare SDL programs to measure the window against, and the SDL machine's
+# own test drives it through SDL; neither is the game.
+sdl=$(grep -rlE --exclude-dir=bare --exclude='platform_sdl_*' '#\s*include\s*[<"]SDL' "$top"/include "$top"/game \
+  "$top"/tools "$top"/tests "$top"/bench 2>/dev/null)
 if [ -n "$sdl" ]; then
   echo "SDL included outside platform/:"; echo "$sdl"; status=1
 fi

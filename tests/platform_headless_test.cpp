@@ -188,8 +188,47 @@ TEST_F(Headless, MousePositionsInDriverUnits) {
   EXPECT_EQ(y, 50);
   EXPECT_EQ(b, 3);
   headless::advance(0.3);
+  // The click's press and release both came while the game did not look: it still
+  // reads the press once.
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 3);
   machine::mouse_state(&x, &y, &b);
   EXPECT_EQ(b, 2);
+}
+
+// A press and release between two looks of the game are read once as a press; one that
+// the game saw, or that was held across a poll, goes up as it came.
+TEST_F(Headless, AClickBetweenTwoReadsIsReadOnce) {
+  int x, y, b;
+  headless::mouse_buttons(1);
+  headless::mouse_buttons(0);
+  machine::mouse_position(&x, &y);  // the position alone leaves it to the button read
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 1);
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+
+  headless::mouse_buttons(2);
+  machine::poll();
+  headless::mouse_buttons(0);
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+
+  headless::mouse_buttons(1);
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 1);
+  headless::mouse_buttons(0);
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+
+  // Down, up and down again: it stays down.
+  headless::mouse_buttons(1);
+  headless::mouse_buttons(0);
+  headless::mouse_buttons(1);
+  machine::mouse_state(&x, &y, &b);
+  machine::mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 1);
+  headless::mouse_buttons(0);
 }
 
 // Polls until WindowClosed; returns the virtual time it came at, or -1.
@@ -360,17 +399,32 @@ class StartUp : public ::testing::Test {
   std::string dir_, previous_;
 };
 
-TEST_F(StartUp, BadArgumentsEndWithStatus2AndOneLine) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--fast"},
-                                        {"--seed", "x"},
-                                        {"--seed", "-1"},
-                                        {"--seed"},
-                                        {"--headless", "--script"},
-                                        {"--script", "a.script"}}) {
-    StartResult r = start_with(args);
+// One line naming what is wrong, then the usage.
+TEST_F(StartUp, BadArgumentsEndWithStatus2AndOneLineAndTheUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--fast"}, "kvor: unknown option '--fast'"},
+      {{"--seed", "x"}, "kvor: --seed needs a number 0-4294967295, not 'x'"},
+      {{"--seed", "-1"}, "kvor: --seed needs a number 0-4294967295, not '-1'"},
+      {{"--seed"}, "kvor: --seed needs a value"},
+      {{"--headless", "--script"}, "kvor: --script needs a value"},
+      {{"--script", "a.script"}, "kvor: --script needs --headless"},
+      {{"--window"}, "kvor: --window needs a value"},
+      {{"--window", "100x100"}, "kvor: --window needs WIDTHxHEIGHT, at least 320x240, not '100x100'"},
+      {{"--window", "800x"}, "kvor: --window needs WIDTHxHEIGHT, at least 320x240, not '800x'"},
+      {{"--scale", "smooth"}, "kvor: --scale needs sharp, nearest or integer, not 'smooth'"},
+      {{"--scale"}, "kvor: --scale needs a value"},
+      {{"--headless", "--fullscreen", "-x"}, "kvor: unknown option '-x'"},
+  };
+  for (const Case& c : cases) {
+    StartResult r = start_with(c.args);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(std::count(r.stderr_text.begin(), r.stderr_text.end(), '\n'), 1) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, std::string(c.line) +
+                                 "\nusage: kvor [--headless --script FILE] [--seed N] [--fullscreen] "
+                                 "[--window WxH] [--scale sharp|nearest|integer]\n");
   }
 }
 

@@ -60,19 +60,22 @@ TEST(ScriptParse, TapAndClickExpandIntoTheirSteps) {
   auto c = parse_ok("tap 57\ntap 0x01 0.5\nclick 10 20\nclick 1 2 0.25\n");
   std::vector<Op> ops;
   for (const Command& x : c) ops.push_back(x.op);
+  // A click lets the pointer arrive before the button goes down.
   EXPECT_EQ(ops, (std::vector<Op>{Op::kDown, Op::kWait, Op::kUp, Op::kDown, Op::kWait, Op::kUp, Op::kMove,
-                                  Op::kPress, Op::kWait, Op::kRelease, Op::kMove, Op::kPress, Op::kWait,
-                                  Op::kRelease}));
+                                  Op::kWait, Op::kPress, Op::kWait, Op::kRelease, Op::kMove, Op::kWait,
+                                  Op::kPress, Op::kWait, Op::kRelease}));
   EXPECT_EQ(c[1].wait_ns, 100'000'000);
   EXPECT_EQ(c[2].code, 57);
   EXPECT_EQ(c[4].wait_ns, 500'000'000);
   EXPECT_EQ(c[6].x, 10);
   EXPECT_EQ(c[6].y, 20);
-  EXPECT_EQ(c[7].buttons, 1);
-  EXPECT_EQ(c[8].wait_ns, 100'000'000);
-  EXPECT_EQ(c[9].buttons, 1);
-  EXPECT_EQ(c[12].wait_ns, 250'000'000);
-  EXPECT_EQ(c[13].line, 4);
+  EXPECT_EQ(c[7].wait_ns, 20'000'000);
+  EXPECT_EQ(c[8].buttons, 1);
+  EXPECT_EQ(c[9].wait_ns, 100'000'000);
+  EXPECT_EQ(c[10].buttons, 1);
+  EXPECT_EQ(c[12].wait_ns, 20'000'000);
+  EXPECT_EQ(c[14].wait_ns, 250'000'000);
+  EXPECT_EQ(c[15].line, 4);
 }
 
 TEST(ScriptParse, BadLinesNameTheLineAndTheReason) {

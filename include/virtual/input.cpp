@@ -40,16 +40,16 @@ unsigned char mousebutton() {
 }
 
 int mousex() {
-  int x, y, buttons;
+  int x, y;
   machine::poll();
-  machine::mouse_state(&x, &y, &buttons);
+  machine::mouse_position(&x, &y);
   return x / 2;
 }
 
 int mousey() {
-  int x, y, buttons;
+  int x, y;
   machine::poll();
-  machine::mouse_state(&x, &y, &buttons);
+  machine::mouse_position(&x, &y);
   return y;
 }
 

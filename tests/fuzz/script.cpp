@@ -143,6 +143,9 @@ bool expect_line(std::string_view line, int n, std::vector<Command>* out) {
     int64_t ns = 0;
     if (args < 2 || args > 3 || !position(w[1], w[2], &c) || !hold(3, &ns)) return false;
     add(Op::kMove);
+    c.wait_ns = 20'000'000;  // the pointer arrives before the button goes down
+    add(Op::kWait);
+    c.wait_ns = 0;
     c.buttons = 1;
     add(Op::kPress);
     c.wait_ns = ns;
