@@ -105,6 +105,9 @@ constexpr uint8_t kPadRight = 8;
 constexpr uint8_t kPadCannon = 16;
 constexpr uint8_t kPadFire = 32;
 uint8_t gamepad_controls(int player);
+// The keys of player 1-3 (forward, back, left, right, cannon, fire, as set-1 make codes):
+// that player's pad then holds them, as if they were held on the keyboard.
+void set_pad_keys(int player, const int16_t codes[6]);
 
 // ---- Display and the user's files ------------------------------------------------
 

@@ -121,8 +121,33 @@ void queue_key_byte(uint8_t byte) {
   core.key_queue[core.key_tail++] = byte;
 }
 
+namespace {
+
+int16_t pad_keys[3][6];  // the keys a pad holds for its player, in the order of the pad's bits
+uint8_t pad_held[3];
+
+// A pad's controls reach the game as its player's keys going down and up, so they go
+// the way of every key byte, onto a replay's tape too.
+void pads_to_keys() {
+  if (!backend() || playing_back()) return;
+  for (int p = 0; p < 3; ++p) {
+    uint8_t bits = backend()->gamepad(p + 1);
+    uint8_t changed = bits ^ pad_held[p];
+    pad_held[p] = bits;
+    for (int i = 0; i < 6 && changed != 0; ++i) {
+      if (!(changed & (1 << i))) continue;
+      int16_t code = pad_keys[p][i];
+      if (code <= 0 || code >= 0x80) continue;
+      queue_key_byte(bits & (1 << i) ? uint8_t(code) : uint8_t(code | 0x80));
+    }
+  }
+}
+
+}  // namespace
+
 void deliver_keys() {
   if (core.delivering) return;
+  pads_to_keys();
   core.delivering = true;
   while (core.key_head != core.key_tail) {
     core.port = core.key_queue[core.key_head++];
@@ -435,6 +460,11 @@ DisplayPrefs display_prefs() {
 }
 
 void set_user_dir(const std::string& dir) { core.user_dir = dir; }
+
+void set_pad_keys(int player, const int16_t codes[6]) {
+  if (player < 1 || player > 3) return;
+  for (int i = 0; i < 6; ++i) detail::pad_keys[player - 1][i] = codes[i];
+}
 
 uint8_t gamepad_controls(int player) {
   if (player < 1 || player > 3 || !detail::backend()) return 0;

@@ -104,12 +104,12 @@ std::string usage() {
 }
 
 std::string help() {
-  return "  --headless          run without a window, on virtual time\n"
-         "  --script FILE       with --headless: keys, clicks and shots to run, one a line\n"
-         "  --seed N            the random seed, 0-4294967295 (default: the time of day)\n"
-         "  --fullscreen        start in fullscreen (Alt+Enter switches back and forth)\n"
-         "  --window WxH        start in a window of W x H pixels (default 960x720)\n"
-         "  --scale MODE        sharp (default), nearest, or integer (whole multiples)\n";
+  return "  --headless            run without a window, on virtual time\n"
+         "  --script FILE         with --headless: keys, clicks and shots, one a line\n"
+         "  --seed N              the random seed, 0-4294967295 (default: the time of day)\n"
+         "  --fullscreen          start in fullscreen (Alt+Enter switches back and forth)\n"
+         "  --window WxH          start in a window of W x H pixels (default 960x720)\n"
+         "  --scale MODE          sharp (default), nearest, or integer (whole multiples)\n";
 }
 
 }  // namespace options

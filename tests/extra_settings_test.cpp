@@ -72,13 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ExtraSettingsTest, UnknownKeysAreKeptThroughAWrite) {
-  test::write_file("kvor.ini", "window.mode = fullscreen\nplayer1.computer = 1\nwindow.scale=3\n");
+  test::write_file("kvor.ini", "sound.mode = loud\nplayer1.computer = 1\nsound.volume=3\n");
   load_extra_settings();
   ComputerLevel[0] = 3;
   ASSERT_EQ(save_extra_settings(), 1);
   std::string text = test::read_file("kvor.ini");
-  EXPECT_NE(text.find("window.mode = fullscreen\n"), std::string::npos);
-  EXPECT_NE(text.find("window.scale=3\n"), std::string::npos);
+  EXPECT_NE(text.find("sound.mode = loud\n"), std::string::npos);
+  EXPECT_NE(text.find("sound.volume=3\n"), std::string::npos);
   EXPECT_NE(text.find("player1.level = 3\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("kvor.ini.new"));
 
@@ -118,6 +118,15 @@ TEST_F(ExtraSettingsTest, KvorCfgKeepsItsSixtyFiveBytes) {
   loadcfg();
   load_extra_settings();
   expect(0, 0, 0, 1, 1, 1);
+}
+
+TEST_F(ExtraSettingsTest, TheWindowIsKeptAndOnlyWhatFitsIsTaken) {
+  read_extra_settings_text("window.fullscreen = 1\nwindow.width = 1280\nwindow.height = 100\nwindow.scale = 2\n");
+  std::string text = extra_settings_text();
+  EXPECT_NE(text.find("window.fullscreen = 1\n"), std::string::npos);
+  EXPECT_NE(text.find("window.width = 1280\n"), std::string::npos);
+  EXPECT_NE(text.find("window.height = 720\n"), std::string::npos);  // below the least: the default
+  EXPECT_NE(text.find("window.scale = 2\n"), std::string::npos);
 }
 
 }  // namespace

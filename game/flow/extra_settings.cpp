@@ -20,20 +20,43 @@ constexpr size_t kMaxLine = 200;
 // Lines of keys this version does not know, kept as they were.
 std::vector<std::string> kept;
 
-// A known key: its name, where its value lives, and its range.
+// How the window was left, as the machine gives it.
+int window_fullscreen, window_width, window_height, window_scale;
+
+void set_default_window() {
+  machine::DisplayPrefs d;
+  window_fullscreen = d.fullscreen ? 1 : 0;
+  window_width = d.width;
+  window_height = d.height;
+  window_scale = d.scale;
+}
+
+// A known key: its name, where its value lives (one of the two), and its range.
 struct Key {
   std::string name;
-  uint8_t* value;
+  uint8_t* small;
+  int* value;
   int min, max;
+  int get() const { return small != nullptr ? *small : *value; }
+  void set(int v) const {
+    if (small != nullptr)
+      *small = uint8_t(v);
+    else
+      *value = v;
+  }
 };
 
 std::vector<Key> keys() {
   std::vector<Key> k;
   for (int p = 0; p < 3; ++p) {
     std::string n = "player" + std::to_string(p + 1);
-    k.push_back({n + ".computer", &Computer[p], 0, 1});
-    k.push_back({n + ".level", &ComputerLevel[p], 0, 3});
+    k.push_back({n + ".computer", &Computer[p], nullptr, 0, 1});
+    k.push_back({n + ".level", &ComputerLevel[p], nullptr, 0, 3});
   }
+  k.push_back({"window.fullscreen", nullptr, &window_fullscreen, 0, 1});
+  k.push_back({"window.width", nullptr, &window_width, machine::kMinWindowWidth, machine::kMaxWindowSide});
+  k.push_back({"window.height", nullptr, &window_height, machine::kMinWindowHeight, machine::kMaxWindowSide});
+  k.push_back({"window.scale", nullptr, &window_scale, 0, 2});
   return k;
 }
 
@@ -44,9 +67,9 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// A plain decimal number of at most four digits, or -1.
+// A plain decimal number of at most five digits, or -1.
 int number(const std::string& s) {
-  if (s.empty() || s.size() > 4) return -1;
+  if (s.empty() || s.size() > 5) return -1;
   int v = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return -1;
@@ -68,6 +91,7 @@ void set_default_extra_settings() {
     Computer[p] = 0;
     ComputerLevel[p] = 1;
   }
+  set_default_window();
 }
 
 void read_extra_settings_text(const std::string& text) {
@@ -92,7 +116,7 @@ void read_extra_settings_text(const std::string& text) {
       if (k.name != name) continue;
       mine = true;
       int v = number(value);
-      if (v >= k.min && v <= k.max) *k.value = uint8_t(v);
+      if (v >= k.min && v <= k.max) k.set(v);
     }
     if (!mine && !name.empty()) kept.push_back(trimmed(line));
   }
@@ -100,12 +124,14 @@ void read_extra_settings_text(const std::string& text) {
 
 std::string extra_settings_text() {
   std::string s = "# KVOR settings beyond kvor.cfg\n";
-  for (const Key& k : keys()) s += k.name + " = " + std::to_string(int(*k.value)) + "\n";
+  for (const Key& k : keys()) s += k.name + " = " + std::to_string(k.get()) + "\n";
   for (const std::string& line : kept) s += line + "\n";
   return s;
 }
 
-void load_extra_settings() {
+namespace {
+
+std::string file_text() {
   std::string text;
   if (std::FILE* f = machine::open_file(machine::user_path(kFile).c_str(), "rb")) {
     char buf[4096];
@@ -114,7 +140,32 @@ void load_extra_settings() {
       text.append(buf, std::min(n, kMaxBytes - text.size()));
     std::fclose(f);
   }
-  read_extra_settings_text(text);
+  return text;
+}
+
+}  // namespace
+
+void load_extra_settings() { read_extra_settings_text(file_text()); }
+
+void load_display_prefs() {
+  read_extra_settings_text(file_text());
+  machine::DisplayPrefs d;
+  d.fullscreen = window_fullscreen == 1;
+  d.width = window_width;
+  d.height = window_height;
+  d.scale = window_scale;
+  machine::set_display_prefs(d);
+}
+
+int save_display_prefs() {
+  // The rest of the file as it stands: the other settings are saved only when asked for.
+  read_extra_settings_text(file_text());
+  machine::DisplayPrefs d = machine::display_prefs();
+  window_fullscreen = d.fullscreen ? 1 : 0;
+  window_width = d.width;
+  window_height = d.height;
+  window_scale = d.scale;
+  return save_extra_settings();
 }
 
 int save_extra_settings() {

@@ -18,6 +18,13 @@ void load_extra_settings();
 // Writes kvor.ini, the kept lines included. 1 written, 0 failed (the old file stays whole).
 int save_extra_settings();
 
+// The window as it was left last time, from kvor.ini, for the machine to open it so.
+// Called right after the machine starts, before anything is shown or recorded.
+void load_display_prefs();
+// At exit: the window's mode, size and scale into kvor.ini, the rest of the file as it
+// stands. 1 written, 0 failed.
+int save_display_prefs();
+
 // The file's text as it would be written, and its reading from a text: for the tests.
 std::string extra_settings_text();
 void read_extra_settings_text(const std::string& text);

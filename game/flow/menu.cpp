@@ -386,10 +386,13 @@ int kvor_main(int argc, char** argv) {
     return status;
   }
   std::string record = args.has("--record") ? machine::argument_path(args.value("--record")) : "";
+  // The window as it was left: no part of the game, so read before the recording starts.
+  if (windowed) load_display_prefs();
   // Every session is recorded, so that a game played in the window is kept as the last replay.
   replay::begin_recording();
   session(args, online ? &net_options : nullptr);
   Replay r = replay::end_recording();
+  if (windowed) save_display_prefs();
   if (!record.empty() && !replay::write_replay(record, r)) {
     std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record.c_str());
     status = 2;

@@ -9,21 +9,18 @@
 const std::vector<ProgramOption> kProgramOptions = {
     {"--help", nullptr, "print this list and leave", 0},
     {"--version", nullptr, "print the version and leave", 0},
-    {"--check-map", "FILE...", "tell what the game reads of each map file and warn of its faults",
-     kRestOfLine},
-    {"--render-map", "FILE OUT",
-     "draw the battlefield of a map as a round starts on it, as PNG (mines by --seed N)", 2},
+    {"--check-map", "FILE...", "what the game reads of each map, with a warning per fault", kRestOfLine},
+    {"--render-map", "FILE OUT", "the map's battlefield as a round starts, as PNG (--seed N)", 2},
     {"--edit", "FILE", "open the map editor on a map file, new or existing", 1},
     {"--record", "FILE", "record the session as a replay into FILE", 1},
-    {"--play", "FILE", "play a replay back in the window (Esc leaves, Space pauses, right arrow 4x)", 1},
-    {"--timedemo", "FILE", "play a replay back headless as fast as it goes and print the rate", 1},
+    {"--play", "FILE", "play a replay in the window (Esc, Space pauses, right 4x)", 1},
+    {"--timedemo", "FILE", "play a replay headless at full speed, print the rate", 1},
     {"--host", "[PORT]", "host an online game on PORT (23170 when left out)", kOptionalValue},
     {"--join", "HOST[:PORT]", "join the online game of HOST (port 23170 when left out)", 1},
-    {"--net-start", "N", "host: start the online game as soon as N machines (2-3) are in", 1},
-    {"--net-log", "FILE", "write an online game's confirmed controls and world hashes to FILE", 1},
-    {"--match", "N", "with --headless: N rounds of computers on the shipped maps, one line per player", 1},
-    {"--bots", "L1,L2[,L3]", "the computers' levels for --match: helppo, normaali, vaikea, mestari or 1-4",
-     1},
+    {"--net-start", "N", "host: start as soon as N machines (2-3) are in", 1},
+    {"--net-log", "FILE", "an online game's confirmed controls and hashes to FILE", 1},
+    {"--match", "N", "with --headless: N rounds of computers, a line per player", 1},
+    {"--bots", "L1,L2[,L3]", "levels for --match: helppo, normaali, vaikea, mestari, 1-4", 1},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {
@@ -65,6 +62,7 @@ void print_help() {
   std::printf("usage: kvor [OPTION]...\n\n");
   for (const ProgramOption& o : kProgramOptions) {
     std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-    std::printf("  %-24s %s\n", left.c_str(), o.help);
+    std::printf("  %-21s %s\n", left.c_str(), o.help);
   }
+  std::printf("%s", machine::option_help().c_str());
 }
