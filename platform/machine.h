@@ -17,6 +17,10 @@ namespace machine {
 // (1: no display, 2: bad arguments or a bad script line, with one line on stderr).
 bool start(int argc, char** argv, int* status);
 
+// After start() of the headless machine without a script: it stays open until
+// request_close(), for a game fed by something other than a script.
+void keep_open();
+
 // Releases the window at program end, and ends a recording or a playback. Called once,
 // after the closing message.
 void stop();

@@ -27,6 +27,7 @@
 #include "net.h"
 #include "net/packets.h"
 #include "net/rollback.h"
+#include "replay/replay_file.h"
 #include "udp_relay.h"
 #include "virtobj/virtobj.h"
 
@@ -110,6 +111,43 @@ Process spawn(const std::string& dir, const std::string& script, const std::vect
     _exit(127);
   }
   return pr;
+}
+
+// `kvor --timedemo FILE` in `dir`: its exit status, what it printed and what it said.
+int timedemo(const std::string& dir, const std::string& file, std::string* out, std::string* err) {
+  std::fflush(stdout);  // or the child writes what is buffered here once more
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::freopen((dir + "/timedemo.out").c_str(), "w", stdout);
+    std::freopen((dir + "/timedemo.err").c_str(), "w", stderr);
+    std::string exe = dir + "/kvor";
+    execl(exe.c_str(), exe.c_str(), "--timedemo", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  auto until = Clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (Clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the timedemo of " << file << " did not end";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  *out = test::read_file(dir + "/timedemo.out");
+  *err = test::read_file(dir + "/timedemo.err");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Replay read_replay_file(const std::string& path) {
+  std::string bytes = test::read_file(path);
+  Replay r;
+  std::string why = decode_replay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &r);
+  EXPECT_EQ(why, "") << path;
+  return r;
 }
 
 bool log_has(const Process& p, const std::string& text) {
@@ -284,6 +322,47 @@ class OnlineTest : public ::testing::Test {
       stop(p);
       EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.dir << " status " << p.status;
     }
+    expect_replays_kept(logs, dirs);
+  }
+
+  // Every machine kept the game as a replay of what was confirmed: the three are the
+  // same game, each plays back in step, and one control changed is caught at its frame.
+  void expect_replays_kept(const Log (&logs)[3], const std::string (&dirs)[3]) {
+    Replay r[3];
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("machine " + std::to_string(i + 1));
+      std::string path = dirs[i] + "/last-online.kvr";
+      ASSERT_TRUE(fs::exists(path));
+      r[i] = read_replay_file(path);
+      ASSERT_TRUE(r[i].online);
+      const OnlineGame& g = r[i].game;
+      ASSERT_EQ(g.frames.size(), logs[i].inputs.size());
+      for (size_t f = 0; f < g.frames.size(); ++f)
+        ASSERT_EQ(std::memcmp(g.frames[f].controls, logs[i].inputs[f].controls, 3), 0) << "frame " << f;
+      ASSERT_EQ(g.hashes.size(), g.frames.size() / net::kHashInterval);
+      for (size_t k = 0; k < g.hashes.size(); ++k)
+        ASSERT_EQ(g.hashes[k], logs[i].hashes[(k + 1) * net::kHashInterval - 1]) << "hash " << k;
+      EXPECT_EQ(g.hashes, r[0].game.hashes);
+      EXPECT_EQ(std::memcmp(g.settings, logs[0].settings, kConfigBytes), 0);
+      ASSERT_EQ(g.map_files.size(), 1u);
+      EXPECT_EQ(std::string(g.map_files[0].second.begin(), g.map_files[0].second.end()), kMap);
+      // Played back in the machine's own directory, which has no map of its own (but the host's).
+      std::string out, err;
+      EXPECT_EQ(timedemo(dirs[i], path, &out, &err), 0) << err;
+      EXPECT_EQ(out.rfind(std::to_string(g.frames.size()) + " frames, ", 0), 0u) << out;
+      EXPECT_EQ(err, "");
+    }
+    // One frame's control byte changed: the stored hash after it says where.
+    OnlineGame bad = r[1].game;
+    bad.frames[0].controls[0] ^= controls::kForward;
+    Replay flipped;
+    flipped.online = true;
+    flipped.game = bad;
+    test::write_file(dirs[1] + "/flipped.kvr", encode_replay(flipped));
+    std::string out, err;
+    EXPECT_EQ(timedemo(dirs[1], dirs[1] + "/flipped.kvr", &out, &err), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "kvor: " + dirs[1] + "/flipped.kvr: replay went out of step at frame 35\n");
   }
 
   std::vector<Process> ps_;

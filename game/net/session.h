@@ -18,6 +18,7 @@ struct SessionOptions {
   std::string address;          // the host to join
   uint16_t port = kDefaultPort;
   std::string log_path;         // when set: every confirmed frame's controls and world hash
+  std::string record_path;      // when set: the game's replay is written here too
   int start_with = 0;           // a host starts by itself once this many machines are in
 };
 
