@@ -290,8 +290,10 @@ class OnlineTest : public ::testing::Test {
     std::string dirs[3];
     for (int i = 0; i < 3; ++i) dirs[i] = game_dir(i == 0, rounds);
     ps_.push_back(spawn(dirs[0], player_script(0, seconds), {"--host", std::to_string(host_port), "--net-start", "3"}));
+    // --record of an online game: its replay, not the session's tape.
     for (int i = 1; i < 3; ++i)
-      ps_.push_back(spawn(dirs[i], player_script(i, seconds), {"--join", "127.0.0.1:" + std::to_string(join_port)}));
+      ps_.push_back(spawn(dirs[i], player_script(i, seconds),
+                          {"--join", "127.0.0.1:" + std::to_string(join_port), "--record", dirs[i] + "/recorded.kvr"}));
     std::vector<Process*> all = {&ps_[0], &ps_[1], &ps_[2]};
     for (int i = 0; i < 3; ++i) std::printf("machine %d in %s\n", i + 1, dirs[i].c_str());
     ASSERT_TRUE(wait_for_end(all, seconds)) << "the game did not end in time";
@@ -351,6 +353,9 @@ class OnlineTest : public ::testing::Test {
       EXPECT_EQ(timedemo(dirs[i], path, &out, &err), 0) << err;
       EXPECT_EQ(out.rfind(std::to_string(g.frames.size()) + " frames, ", 0), 0u) << out;
       EXPECT_EQ(err, "");
+      if (i > 0) {
+        EXPECT_EQ(test::read_file(dirs[i] + "/recorded.kvr"), test::read_file(path));
+      }
     }
     // One frame's control byte changed: the stored hash after it says where.
     OnlineGame bad = r[1].game;
@@ -467,6 +472,14 @@ TEST_F(OnlineTest, AKilledPeerIsDroppedAndTheOthersPlayOn) {
   while (still > 0 && host.inputs[still - 1].controls[gone] == 0) --still;
   EXPECT_LT(still, at_drop);
   for (size_t f = still; f < n; ++f) ASSERT_EQ(joiner.inputs[f].controls[gone], 0) << f;
+  // Both that played on kept the game with the dropped tank standing, and it plays back.
+  for (int i = 0; i < 2; ++i) {
+    Replay kept = read_replay_file(ps_[size_t(i)].dir + "/last-online.kvr");
+    ASSERT_TRUE(kept.online);
+    EXPECT_GT(kept.game.frames.size(), at_drop);
+    std::string out, err;
+    EXPECT_EQ(timedemo(ps_[size_t(i)].dir, ps_[size_t(i)].dir + "/last-online.kvr", &out, &err), 0) << err;
+  }
 }
 
 TEST_F(OnlineTest, AnotherVersionIsRefusedWithAClearLine) {
@@ -665,6 +678,13 @@ TEST_F(OnlineTest, AHashMismatchStopsTheGameSayingTheFrame) {
   auto until = Clock::now() + std::chrono::seconds(5);
   while (Clock::now() < until && !log_has(ps_[0], "# end")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(log_has(ps_[0], "# Pelit erosivat ruudulla 34\n"));
+  // The host keeps the game that went out of step: its own world, in step with itself.
+  stop(ps_[0]);
+  Replay kept = read_replay_file(ps_[0].dir + "/last-online.kvr");
+  ASSERT_TRUE(kept.online);
+  EXPECT_GE(kept.game.frames.size(), 35u);
+  std::string out, err;
+  EXPECT_EQ(timedemo(ps_[0].dir, ps_[0].dir + "/last-online.kvr", &out, &err), 0) << err;
 }
 
 }  // namespace
