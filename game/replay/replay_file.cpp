@@ -11,7 +11,9 @@ namespace {
 
 class Writer {
  public:
-  void bytes(const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+  void bytes(const void* p, size_t n) {
+    if (n > 0) out.append(static_cast<const char*>(p), n);
+  }
   template <typename T>
   void num(T v) {
     for (size_t i = 0; i < sizeof(T); ++i) out.push_back(char(uint8_t(uint64_t(v) >> (8 * i))));
@@ -32,7 +34,7 @@ class Reader {
   Reader(const uint8_t* p, size_t n) : p_(p), left_(n) {}
   bool bytes(void* to, size_t n) {
     if (!take(n)) return false;
-    std::memcpy(to, p_ - n, n);
+    if (n > 0) std::memcpy(to, p_ - n, n);
     return true;
   }
   template <typename T>
