@@ -345,6 +345,7 @@ class OnlineTest : public ::testing::Test {
       for (size_t k = 0; k < g.hashes.size(); ++k)
         ASSERT_EQ(g.hashes[k], logs[i].hashes[(k + 1) * net::kHashInterval - 1]) << "hash " << k;
       EXPECT_EQ(g.hashes, r[0].game.hashes);
+      EXPECT_EQ(encode_replay(r[i]), encode_replay(r[0])) << "a game played to its end is one file";
       EXPECT_EQ(std::memcmp(g.settings, logs[0].settings, kConfigBytes), 0);
       ASSERT_EQ(g.map_files.size(), 1u);
       EXPECT_EQ(std::string(g.map_files[0].second.begin(), g.map_files[0].second.end()), kMap);
