@@ -189,8 +189,8 @@ TEST(Packets, FuzzTargetOverSeeds) {
   EXPECT_GT(dropped, 3000);
 }
 
-// The fuzzer's seeds are packets of this protocol, one of each type.
-TEST(Packets, TheFuzzCorpusHoldsOnePacketOfEachType) {
+// The fuzzer's seeds are packets of this protocol, every type among them.
+TEST(Packets, TheFuzzCorpusHoldsPacketsOfEveryType) {
   std::vector<int> types;
   for (const auto& entry : std::filesystem::directory_iterator(KVOR_PACKET_CORPUS)) {
     std::ifstream in(entry.path(), std::ios::binary);
@@ -200,6 +200,7 @@ TEST(Packets, TheFuzzCorpusHoldsOnePacketOfEachType) {
     types.push_back(int(q.type));
   }
   std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
   std::vector<int> all;
   for (int t = int(Type::Hello); t <= int(Type::Leave); ++t) all.push_back(t);
   EXPECT_EQ(types, all);

@@ -298,7 +298,7 @@ int kvor_main(int argc, char** argv) {
       return 2;
     }
   }
-  if (args.has("--record")) net_options.record_path = machine::argument_path(args.value("--record"));
+  if (args.has("--record")) net::set_record_path(machine::argument_path(args.value("--record")));
   if (args.has("--net-log")) net_options.log_path = machine::argument_path(args.value("--net-log"));
   if (args.has("--net-start")) {
     const std::string& n = args.value("--net-start");

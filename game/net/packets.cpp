@@ -58,7 +58,7 @@ class Reader {
   }
   bool bytes(uint8_t* out, size_t n) {
     if (!ok_ || n > n_ - at_) return fail();
-    std::memcpy(out, p_ + at_, n);
+    if (n > 0) std::memcpy(out, p_ + at_, n);  // an empty map file has no bytes to go to
     at_ += n;
     return true;
   }

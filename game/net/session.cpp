@@ -27,6 +27,7 @@ namespace {
 namespace mn = machine::net;
 
 ConfirmedSink confirmed_sink;
+std::string record_path;
 
 constexpr double kFrameMs = 1000.0 / 70.086;
 constexpr int kJoinWaitMs = 5000;  // a host that does not answer in this time is not there
@@ -1047,8 +1048,8 @@ void Session::keep_replay() {
   r.game = std::move(kept_);
   kept_ = OnlineGame{};
   replay::write_replay(machine::user_path("last-online.kvr"), r);
-  if (!opt_.record_path.empty() && !replay::write_replay(opt_.record_path, r))
-    std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", opt_.record_path.c_str());
+  if (!record_path.empty() && !replay::write_replay(record_path, r))
+    std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record_path.c_str());
 }
 
 }  // namespace
@@ -1075,6 +1076,8 @@ bool parse_address(const std::string& text, bool port_only, std::string* host, u
 }
 
 void set_confirmed_sink(ConfirmedSink sink) { confirmed_sink = std::move(sink); }
+
+void set_record_path(const std::string& path) { record_path = path; }
 
 void play_online(const SessionOptions& options) {
   replay::tape_spoiled();

@@ -18,7 +18,6 @@ struct SessionOptions {
   std::string address;          // the host to join
   uint16_t port = kDefaultPort;
   std::string log_path;         // when set: every confirmed frame's controls and world hash
-  std::string record_path;      // when set: the game's replay is written here too
   int start_with = 0;           // a host starts by itself once this many machines are in
 };
 
@@ -29,6 +28,10 @@ bool parse_address(const std::string& text, bool port_only, std::string* host, u
 // input); empty for none.
 using ConfirmedSink = std::function<void(int32_t frame, const FrameInput& in)>;
 void set_confirmed_sink(ConfirmedSink sink);
+
+// Every online game's replay is also written to `path` (--record), from --host, --join
+// or the menu alike; "" for none.
+void set_record_path(const std::string& path);
 
 // Plays one online game from its lobby to its end and returns then, with the machine's
 // settings and maps as they were before. The line that ended it (who left, a mismatch,
