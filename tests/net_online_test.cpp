@@ -614,6 +614,27 @@ TEST_F(OnlineTest, AFullGameAndANobodyThereEndWithALine) {
   EXPECT_TRUE(log_has(ps_.back(), "# end"));
 }
 
+// A session that went online keeps no tape, which could not play without the packets;
+// with no battle there is no online game to keep either.
+TEST_F(OnlineTest, ALobbyLeftKeepsNoReplay) {
+  int port = next_port();
+  std::string dir = game_dir(true, 2);
+  ps_.push_back(spawn(dir, "wait 1\ntap 1\nwait 1\n", {"--host", std::to_string(port), "--record", dir + "/rec.kvr"}));
+  auto until = Clock::now() + std::chrono::seconds(10);
+  bool ended = false;
+  while (!ended && Clock::now() < until) {
+    ended = waitpid(ps_[0].pid, &ps_[0].status, WNOHANG) == ps_[0].pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ended) << "the host did not end with its script";
+  ps_[0].pid = -1;
+  EXPECT_TRUE(WIFEXITED(ps_[0].status) && WEXITSTATUS(ps_[0].status) == 0) << ps_[0].status;
+  EXPECT_TRUE(log_has(ps_[0], "# end"));
+  EXPECT_FALSE(fs::exists(dir + "/rec.kvr"));
+  EXPECT_FALSE(fs::exists(dir + "/last-online.kvr"));
+  EXPECT_FALSE(fs::exists(dir + "/last.kvr"));
+}
+
 // Nobody needs to say anything in the lobby: a long quiet there is no silence of a
 // peer once the game starts.
 TEST_F(OnlineTest, ALongQuietLobbyIsNoSilence) {
