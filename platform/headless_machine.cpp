@@ -179,6 +179,14 @@ bool start_headless_with_script(const std::string& path, bool has_script, uint32
 
 }  // namespace machine::detail
 
+namespace machine {
+
+void keep_open() {
+  if (detail::backend() == &detail::the_machine) detail::the_machine.queue("", false);
+}
+
+}  // namespace machine
+
 namespace headless {
 
 using machine::detail::core;

@@ -21,6 +21,9 @@ bool start(int argc, char** argv, int* status);
 
 // The machine's options, one line each ("  --seed N   ..."), for the program's --help.
 std::string option_help();
+// After start() of the headless machine without a script: it stays open until
+// request_close(), for a game fed by something other than a script.
+void keep_open();
 
 // Releases the window at program end, and ends a recording or a playback. Called once,
 // after the closing message.

@@ -27,6 +27,7 @@
 #include "net.h"
 #include "net/packets.h"
 #include "net/rollback.h"
+#include "replay/replay_file.h"
 #include "udp_relay.h"
 #include "virtobj/virtobj.h"
 
@@ -110,6 +111,43 @@ Process spawn(const std::string& dir, const std::string& script, const std::vect
     _exit(127);
   }
   return pr;
+}
+
+// `kvor --timedemo FILE` in `dir`: its exit status, what it printed and what it said.
+int timedemo(const std::string& dir, const std::string& file, std::string* out, std::string* err) {
+  std::fflush(stdout);  // or the child writes what is buffered here once more
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::freopen((dir + "/timedemo.out").c_str(), "w", stdout);
+    std::freopen((dir + "/timedemo.err").c_str(), "w", stderr);
+    std::string exe = dir + "/kvor";
+    execl(exe.c_str(), exe.c_str(), "--timedemo", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  auto until = Clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (Clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the timedemo of " << file << " did not end";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  *out = test::read_file(dir + "/timedemo.out");
+  *err = test::read_file(dir + "/timedemo.err");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Replay read_replay_file(const std::string& path) {
+  std::string bytes = test::read_file(path);
+  Replay r;
+  std::string why = decode_replay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &r);
+  EXPECT_EQ(why, "") << path;
+  return r;
 }
 
 bool log_has(const Process& p, const std::string& text) {
@@ -252,8 +290,10 @@ class OnlineTest : public ::testing::Test {
     std::string dirs[3];
     for (int i = 0; i < 3; ++i) dirs[i] = game_dir(i == 0, rounds);
     ps_.push_back(spawn(dirs[0], player_script(0, seconds), {"--host", std::to_string(host_port), "--net-start", "3"}));
+    // --record of an online game: its replay, not the session's tape.
     for (int i = 1; i < 3; ++i)
-      ps_.push_back(spawn(dirs[i], player_script(i, seconds), {"--join", "127.0.0.1:" + std::to_string(join_port)}));
+      ps_.push_back(spawn(dirs[i], player_script(i, seconds),
+                          {"--join", "127.0.0.1:" + std::to_string(join_port), "--record", dirs[i] + "/recorded.kvr"}));
     std::vector<Process*> all = {&ps_[0], &ps_[1], &ps_[2]};
     for (int i = 0; i < 3; ++i) std::printf("machine %d in %s\n", i + 1, dirs[i].c_str());
     ASSERT_TRUE(wait_for_end(all, seconds)) << "the game did not end in time";
@@ -284,6 +324,51 @@ class OnlineTest : public ::testing::Test {
       stop(p);
       EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.dir << " status " << p.status;
     }
+    expect_replays_kept(logs, dirs);
+  }
+
+  // Every machine kept the game as a replay of what was confirmed: the three are the
+  // same game, each plays back in step, and one control changed is caught at its frame.
+  void expect_replays_kept(const Log (&logs)[3], const std::string (&dirs)[3]) {
+    Replay r[3];
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("machine " + std::to_string(i + 1));
+      std::string path = dirs[i] + "/last-online.kvr";
+      ASSERT_TRUE(fs::exists(path));
+      r[i] = read_replay_file(path);
+      ASSERT_TRUE(r[i].online);
+      const OnlineGame& g = r[i].game;
+      ASSERT_EQ(g.frames.size(), logs[i].inputs.size());
+      for (size_t f = 0; f < g.frames.size(); ++f)
+        ASSERT_EQ(std::memcmp(g.frames[f].controls, logs[i].inputs[f].controls, 3), 0) << "frame " << f;
+      ASSERT_EQ(g.hashes.size(), g.frames.size() / net::kHashInterval);
+      for (size_t k = 0; k < g.hashes.size(); ++k)
+        ASSERT_EQ(g.hashes[k], logs[i].hashes[(k + 1) * net::kHashInterval - 1]) << "hash " << k;
+      EXPECT_EQ(g.hashes, r[0].game.hashes);
+      EXPECT_EQ(encode_replay(r[i]), encode_replay(r[0])) << "a game played to its end is one file";
+      EXPECT_EQ(std::memcmp(g.settings, logs[0].settings, kConfigBytes), 0);
+      ASSERT_EQ(g.map_files.size(), 1u);
+      EXPECT_EQ(std::string(g.map_files[0].second.begin(), g.map_files[0].second.end()), kMap);
+      // Played back in the machine's own directory, which has no map of its own (but the host's).
+      std::string out, err;
+      EXPECT_EQ(timedemo(dirs[i], path, &out, &err), 0) << err;
+      EXPECT_EQ(out.rfind(std::to_string(g.frames.size()) + " frames, ", 0), 0u) << out;
+      EXPECT_EQ(err, "");
+      if (i > 0) {
+        EXPECT_EQ(test::read_file(dirs[i] + "/recorded.kvr"), test::read_file(path));
+      }
+    }
+    // One frame's control byte changed: the stored hash after it says where.
+    OnlineGame bad = r[1].game;
+    bad.frames[0].controls[0] ^= controls::kForward;
+    Replay flipped;
+    flipped.online = true;
+    flipped.game = bad;
+    test::write_file(dirs[1] + "/flipped.kvr", encode_replay(flipped));
+    std::string out, err;
+    EXPECT_EQ(timedemo(dirs[1], dirs[1] + "/flipped.kvr", &out, &err), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "kvor: " + dirs[1] + "/flipped.kvr: replay went out of step at frame 35\n");
   }
 
   std::vector<Process> ps_;
@@ -388,6 +473,14 @@ TEST_F(OnlineTest, AKilledPeerIsDroppedAndTheOthersPlayOn) {
   while (still > 0 && host.inputs[still - 1].controls[gone] == 0) --still;
   EXPECT_LT(still, at_drop);
   for (size_t f = still; f < n; ++f) ASSERT_EQ(joiner.inputs[f].controls[gone], 0) << f;
+  // Both that played on kept the game with the dropped tank standing, and it plays back.
+  for (int i = 0; i < 2; ++i) {
+    Replay kept = read_replay_file(ps_[size_t(i)].dir + "/last-online.kvr");
+    ASSERT_TRUE(kept.online);
+    EXPECT_GT(kept.game.frames.size(), at_drop);
+    std::string out, err;
+    EXPECT_EQ(timedemo(ps_[size_t(i)].dir, ps_[size_t(i)].dir + "/last-online.kvr", &out, &err), 0) << err;
+  }
 }
 
 TEST_F(OnlineTest, AnotherVersionIsRefusedWithAClearLine) {
@@ -521,6 +614,27 @@ TEST_F(OnlineTest, AFullGameAndANobodyThereEndWithALine) {
   EXPECT_TRUE(log_has(ps_.back(), "# end"));
 }
 
+// A session that went online keeps no tape, which could not play without the packets;
+// with no battle there is no online game to keep either.
+TEST_F(OnlineTest, ALobbyLeftKeepsNoReplay) {
+  int port = next_port();
+  std::string dir = game_dir(true, 2);
+  ps_.push_back(spawn(dir, "wait 1\ntap 1\nwait 1\n", {"--host", std::to_string(port), "--record", dir + "/rec.kvr"}));
+  auto until = Clock::now() + std::chrono::seconds(10);
+  bool ended = false;
+  while (!ended && Clock::now() < until) {
+    ended = waitpid(ps_[0].pid, &ps_[0].status, WNOHANG) == ps_[0].pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ended) << "the host did not end with its script";
+  ps_[0].pid = -1;
+  EXPECT_TRUE(WIFEXITED(ps_[0].status) && WEXITSTATUS(ps_[0].status) == 0) << ps_[0].status;
+  EXPECT_TRUE(log_has(ps_[0], "# end"));
+  EXPECT_FALSE(fs::exists(dir + "/rec.kvr"));
+  EXPECT_FALSE(fs::exists(dir + "/last-online.kvr"));
+  EXPECT_FALSE(fs::exists(dir + "/last.kvr"));
+}
+
 // Nobody needs to say anything in the lobby: a long quiet there is no silence of a
 // peer once the game starts.
 TEST_F(OnlineTest, ALongQuietLobbyIsNoSilence) {
@@ -586,6 +700,13 @@ TEST_F(OnlineTest, AHashMismatchStopsTheGameSayingTheFrame) {
   auto until = Clock::now() + std::chrono::seconds(5);
   while (Clock::now() < until && !log_has(ps_[0], "# end")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(log_has(ps_[0], "# Pelit erosivat ruudulla 34\n"));
+  // The host keeps the game that went out of step: its own world, in step with itself.
+  stop(ps_[0]);
+  Replay kept = read_replay_file(ps_[0].dir + "/last-online.kvr");
+  ASSERT_TRUE(kept.online);
+  EXPECT_GE(kept.game.frames.size(), 35u);
+  std::string out, err;
+  EXPECT_EQ(timedemo(ps_[0].dir, ps_[0].dir + "/last-online.kvr", &out, &err), 0) << err;
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // survives mutated and random bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "harness.h"
 #include "net/packets.h"
-#include "packet_fuzz.h"
 
 namespace {
 
@@ -56,7 +60,7 @@ TEST(Packets, EveryTypeReadsBackAsWritten) {
     ASSERT_TRUE(net::read_packet(b.data(), b.size(), &q)) << int(p.type);
     EXPECT_EQ(net::write_packet(q), b) << int(p.type);
     EXPECT_EQ(q.type, p.type);
-    EXPECT_EQ(fuzz_packet_reader(b.data(), b.size()), 1);
+    LLVMFuzzerTestOneInput(b.data(), b.size());
   }
   Packet q;
   std::vector<uint8_t> b = net::write_packet(samples()[8]);
@@ -127,7 +131,7 @@ TEST(Packets, MalformedOnesAreDropped) {
     ASSERT_TRUE(net::read_packet(b.data(), b.size(), &q)) << c.what << ": the sample itself";
     c.spoil(b);
     EXPECT_FALSE(net::read_packet(b.data(), b.size(), &q)) << c.what;
-    EXPECT_EQ(fuzz_packet_reader(b.data(), b.size()), 0) << c.what;
+    LLVMFuzzerTestOneInput(b.data(), b.size());
   }
   Packet q;
   EXPECT_FALSE(net::read_packet(nullptr, 0, &q));
@@ -173,14 +177,33 @@ TEST(Packets, FuzzTargetOverSeeds) {
       }
       if (b.empty()) break;
     }
-    int got = fuzz_packet_reader(b.data(), b.size());
-    (got ? read : dropped) += 1;
+    Packet q;
+    (net::read_packet(b.data(), b.size(), &q) ? read : dropped) += 1;
+    LLVMFuzzerTestOneInput(b.data(), b.size());
     std::vector<uint8_t> noise = {'K', 'V', net::kProtocolVersion, uint8_t(1 + next() % 12)};
     for (uint32_t n = next() % 80; n > 0; --n) noise.push_back(uint8_t(next()));
-    (fuzz_packet_reader(noise.data(), noise.size()) ? read : dropped) += 1;
+    (net::read_packet(noise.data(), noise.size(), &q) ? read : dropped) += 1;
+    LLVMFuzzerTestOneInput(noise.data(), noise.size());
   }
   EXPECT_GT(read, 300);
   EXPECT_GT(dropped, 3000);
+}
+
+// The fuzzer's seeds are packets of this protocol, every type among them.
+TEST(Packets, TheFuzzCorpusHoldsPacketsOfEveryType) {
+  std::vector<int> types;
+  for (const auto& entry : std::filesystem::directory_iterator(KVOR_PACKET_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Packet q;
+    ASSERT_TRUE(net::read_packet(b.data(), b.size(), &q)) << entry.path();
+    types.push_back(int(q.type));
+  }
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  std::vector<int> all;
+  for (int t = int(Type::Hello); t <= int(Type::Leave); ++t) all.push_back(t);
+  EXPECT_EQ(types, all);
 }
 
 }  // namespace

@@ -289,6 +289,62 @@ TEST_F(ReplayTest, TheFuzzHarnessTakesDamagedCopiesOfTheRecording) {
     }
 }
 
+// An online game's replay: what reads writes back the same, and each damage has its line.
+TEST(OnlineReplayFile, ReadsBackAndRefusesWhatIsBroken) {
+  Replay r;
+  r.online = true;
+  OnlineGame& g = r.game;
+  for (int i = 0; i < kConfigBytes; ++i) g.settings[i] = uint8_t(i);
+  g.seed = 77, g.map = 1, g.maps = 2;
+  g.map_files = {{"a.map", {'K', 'V'}}, {"b.map", {}}};
+  for (int f = 0; f < 300; ++f) g.frames.push_back(FrameInput{{uint8_t(f / 40 % 2), 0x20, uint8_t(f % 7 == 0)}});
+  for (int k = 0; k < 300 / 35; ++k) g.hashes.push_back(0x1000u + uint64_t(k));
+  const std::string good = encode_replay(r);
+  auto decode = [](const std::string& bytes, Replay* out) {
+    return decode_replay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+  };
+  Replay back;
+  ASSERT_EQ(decode(good, &back), "");
+  ASSERT_TRUE(back.online);
+  EXPECT_EQ(encode_replay(back), good);
+  EXPECT_EQ(back.game.frames.size(), 300u);
+  EXPECT_EQ(back.game.frames[41].controls[0], 1);
+  EXPECT_EQ(back.game.map_files[0].second, (std::vector<uint8_t>{'K', 'V'}));
+  EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(good.data()), good.size()), 0);
+
+  // Offsets: magic 8, version 2, settings 65, seed 4, map 1, maps 1, file count 2, then
+  // "a.map": name length 2, the name 5, size 4, bytes 2.
+  const size_t first_name = 8 + 2 + 65 + 4 + 1 + 1 + 2 + 2;
+  const size_t frames_at = first_name + 5 + 4 + 2 + 2 + 5 + 4;
+  auto with = [&](size_t at, char c) {
+    std::string b = good;
+    b[at] = c;
+    return b;
+  };
+  Replay other = r;
+  other.game.hashes.pop_back();
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* line;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() - 3), "truncated"},
+      {"future version", with(8, 2), "version 2 (this kvor plays 1)"},
+      {"a map name with a directory", with(first_name + 1, '/'), "damaged (a map file name)"},
+      {"a hidden map", with(first_name, '.'), "damaged (a map file name)"},
+      {"controls outside the six", with(frames_at + 4 + 4, char(0x40)), "damaged (controls outside the six)"},
+      {"one frame more than the controls", with(frames_at, char(good[frames_at] + 1)), "damaged (controls short of the last frame)"},
+      {"a hash short", encode_replay(other), "damaged (the hash count)"},
+      {"bytes after the end", good + "x", "damaged (bytes after the end)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replay out;
+    EXPECT_EQ(decode(c.bytes, &out), c.line);
+    EXPECT_FALSE(out.online);
+  }
+}
+
 TEST(ReplayKeptFiles, TheUsersFilesOnly) {
   const struct {
     const char* path;

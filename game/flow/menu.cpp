@@ -22,6 +22,7 @@
 #include "flow/services.h"
 #include "machine.h"
 #include "net/net_screen.h"
+#include "net/online_replay.h"
 #include "net/session.h"
 #include "replay/replay.h"
 #include "setup/asetukset.h"
@@ -275,6 +276,31 @@ int map_tool(const ProgramArgs& args) {
   return status;
 }
 
+// An online game's replay: no tape to play, the battle runs from its controls.
+int play_online_replay(const std::string& path, const Replay& r, bool window) {
+  std::vector<std::string> args = {"kvor"};
+  if (!window) args.push_back("--headless");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  int status = 0;
+  if (!machine::start(int(argv.size()), argv.data(), &status)) return status;
+  if (!window) machine::keep_open();
+  double started = machine::wall_seconds();
+  net::ReplayResult res = net::play_online_game(r.game, window);
+  double seconds = machine::wall_seconds() - started;
+  text();
+  remove_services();
+  machine::stop();
+  if (res.lost >= 0 && !res.left) {
+    std::fprintf(stderr, "kvor: %s: replay went out of step at frame %lld\n", path.c_str(), (long long)res.lost);
+    return 2;
+  }
+  if (!window)
+    std::printf("%lld frames, %.3f s, %.0f frames per second\n", (long long)res.frames, seconds,
+                seconds > 0 ? double(res.frames) / seconds : 0.0);
+  return 0;
+}
+
 // --play and --timedemo: the session the replay holds, on a machine that plays it back.
 int play_replay(const std::string& path, bool window) {
   Replay r;
@@ -283,6 +309,7 @@ int play_replay(const std::string& path, bool window) {
     std::fprintf(stderr, "kvor: %s: %s\n", path.c_str(), why.c_str());
     return 2;
   }
+  if (r.online) return play_online_replay(path, r, window);
   std::string error;
   if (!machine::start_playback(&r.tape, replay::kept_file, window, &error)) {
     std::fprintf(stderr, "kvor: %s\n", error.c_str());
@@ -348,6 +375,7 @@ int kvor_main(int argc, char** argv) {
       return 2;
     }
   }
+  if (args.has("--record")) net::set_record_path(machine::argument_path(args.value("--record")));
   if (args.has("--net-log")) net_options.log_path = machine::argument_path(args.value("--net-log"));
   if (args.has("--net-start")) {
     const std::string& n = args.value("--net-start");
@@ -393,11 +421,13 @@ int kvor_main(int argc, char** argv) {
   session(args, online ? &net_options : nullptr);
   Replay r = replay::end_recording();
   if (windowed) save_display_prefs();
-  if (!record.empty() && !replay::write_replay(record, r)) {
+  // After an online game the tape cannot play: that game wrote its own replay instead.
+  bool playable = replay::tape_playable();
+  if (playable && !record.empty() && !replay::write_replay(record, r)) {
     std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record.c_str());
     status = 2;
   }
-  if (windowed && r.frames > 0) replay::write_replay(machine::user_path("last.kvr"), r);
+  if (playable && windowed && r.frames > 0) replay::write_replay(machine::user_path("last.kvr"), r);
   machine::stop();
   return status;
 }

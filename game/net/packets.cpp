@@ -58,7 +58,7 @@ class Reader {
   }
   bool bytes(uint8_t* out, size_t n) {
     if (!ok_ || n > n_ - at_) return fail();
-    std::memcpy(out, p_ + at_, n);
+    if (n > 0) std::memcpy(out, p_ + at_, n);  // an empty map file has no bytes to go to
     at_ += n;
     return true;
   }
@@ -91,15 +91,14 @@ constexpr uint8_t kMagic0 = 'K', kMagic1 = 'V';
 // A machine's players: bits 0-2 only.
 bool players_ok(uint8_t mask) { return (mask & ~7) == 0; }
 
-// A map file's name is a plain file name: no directory, nothing hidden, no control bytes.
+}  // namespace
+
 bool file_name_ok(const std::string& s) {
-  if (s.empty() || s[0] == '.') return false;
+  if (s.empty() || s.size() > kMaxName || s[0] == '.') return false;
   for (char c : s)
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
   return true;
 }
-
-}  // namespace
 
 int packet_version(const uint8_t* data, size_t size) {
   if (size < 4 || data[0] != kMagic0 || data[1] != kMagic1) return -1;

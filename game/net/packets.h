@@ -65,6 +65,10 @@ struct Packet {
   uint8_t reason = 0;                   // Leave: Reason
 };
 
+// A map file's name as it may travel: a plain file name of at most kMaxName bytes, no
+// directory, nothing hidden, no control bytes.
+bool file_name_ok(const std::string& name);
+
 // The bytes of a packet: "KV", the protocol version, the type, then its fields,
 // integers little-endian.
 std::vector<uint8_t> write_packet(const Packet& p);

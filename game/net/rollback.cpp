@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "battle/frame_loop.h"
+#include "battle/round_setup.h"
+#include "flow/round_screens.h"
 #include "flow/settings.h"
+#include "virtobj/virtobj.h"
 
 namespace net {
 
@@ -31,6 +34,28 @@ bool round_over() {
   if (player2.energia <= 0) kuolleita += 1;
   if (Player3 == 1 && player3.energia <= 0) kuolleita += 1;
   return explotion.toiminnassa == 0 && ((Player3 == 1 && kuolleita >= 2) || (Player3 != 1 && kuolleita >= 1));
+}
+
+uint8_t players_in_game() { return Player3 == 1 ? 7 : 3; }
+
+void start_battle(const uint8_t settings[kConfigBytes], uint8_t map, uint32_t seed) {
+  reset_world();
+  player1.numero = 1;
+  player2.numero = 2;
+  player3.numero = 3;
+  settings_from_bytes(settings);
+  Selectedmap = map;
+  world.random_state = seed;
+  player1.voitot = player2.voitot = player3.voitot = 0;
+  kierros = 0;
+  uusipeli();
+  world.refresh = Refresh{0, 0, ""};
+}
+
+bool end_round(Button& ok) {
+  kierros += 1;
+  show_results(ok);
+  return Playmode == 1 && Rounds == kierros;
 }
 
 int delay_for_rtt(int rtt_ms) { return std::clamp((rtt_ms + 14) / 43, 0, kMaxDelay); }

@@ -8,6 +8,9 @@
 
 #include "battle/controls.h"
 #include "battle/world.h"
+#include "flow/config.h"
+
+class Button;
 
 namespace net {
 
@@ -31,6 +34,18 @@ bool round_over();
 // Input delay for a round trip of rtt_ms: a frame of delay per 2.5 frames of one-way
 // time, 0 on the loopback, 3 at most.
 int delay_for_rtt(int rtt_ms);
+
+// Bit p for each player in the game, as the settings have it.
+uint8_t players_in_game();
+
+// The world at an online battle's start, the same on every machine and in its replay:
+// the settings given, the selected map, the generator's state, the first round set up.
+// The maps must be in place; the screen is the caller's.
+void start_battle(const uint8_t settings[kConfigBytes], uint8_t map, uint32_t seed);
+
+// After the round's last confirmed frame: the round counted and its results shown with
+// `ok`. True when it was the game's last round.
+bool end_round(Button& ok);
 
 class Rollback {
  public:

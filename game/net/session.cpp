@@ -15,6 +15,7 @@
 #include "net.h"
 #include "net/packets.h"
 #include "net/rollback.h"
+#include "replay/replay.h"
 #include "state.h"
 #include "virtobj/virtobj.h"
 #include "virtual/virtual.h"
@@ -26,6 +27,7 @@ namespace {
 namespace mn = machine::net;
 
 ConfirmedSink confirmed_sink;
+std::string record_path;
 
 constexpr double kFrameMs = 1000.0 / 70.086;
 constexpr int kJoinWaitMs = 5000;  // a host that does not answer in this time is not there
@@ -95,7 +97,8 @@ class Session {
   void pace();
   void show_line(const std::string& line);
   int machine_of(int peer) const;
-  uint8_t allowed() const { return Player3 == 1 ? 7 : 3; }
+  uint8_t allowed() const { return players_in_game(); }
+  void keep_replay();
   std::string who(int m) const;
 
   SessionOptions opt_;
@@ -130,7 +133,29 @@ class Session {
   uint32_t battle_started_ms_ = 0;
   uint32_t inputs_sent_ms_ = 0;
   uint64_t battle_started_bytes_ = 0;
+  OnlineGame kept_;  // the game as every machine agreed on it, kept as a replay
+  bool keeping_ = false;
 };
+
+using MapFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// The map files this machine hosts, in the order of the map search, as they are sent.
+MapFiles host_map_files() {
+  MapFiles files;
+  std::vector<std::string> names = machine::find_files("maps\\*.map");
+  size_t count = std::min<size_t>(names.size(), kMaxMapFiles);
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<uint8_t> bytes;
+    std::string path = "maps\\" + names[i];
+    if (std::FILE* in = machine::open_file(path.c_str(), "rb")) {
+      bytes.resize(kMaxMapBytes);
+      bytes.resize(std::fread(bytes.data(), 1, kMaxMapBytes, in));
+      std::fclose(in);
+    }
+    files.push_back({names[i].substr(0, kMaxName), std::move(bytes)});
+  }
+  return files;
+}
 
 Session::~Session() {
   mn::close();
@@ -342,20 +367,14 @@ void Session::from_joiner(int m, const Packet& p) {
       s.type = Type::Settings;
       settings_to_bytes(s.settings);
       send_to(m, s, true);
-      std::vector<std::string> names = machine::find_files("maps\\*.map");
-      size_t count = std::min<size_t>(names.size(), kMaxMapFiles);
-      for (size_t i = 0; i < count; ++i) {
+      MapFiles files = host_map_files();
+      for (size_t i = 0; i < files.size(); ++i) {
         Packet f;
         f.type = Type::MapFile;
         f.index = uint8_t(i);
-        f.count = uint8_t(count);
-        f.text = names[i].substr(0, kMaxName);
-        std::string path = "maps\\" + names[i];
-        if (std::FILE* in = machine::open_file(path.c_str(), "rb")) {
-          f.bytes.resize(kMaxMapBytes);
-          f.bytes.resize(std::fread(f.bytes.data(), 1, kMaxMapBytes, in));
-          std::fclose(in);
-        }
+        f.count = uint8_t(files.size());
+        f.text = files[i].first;
+        f.bytes = std::move(files[i].second);
         send_to(m, f, true);
       }
       // The lowest player nobody drives yet.
@@ -770,6 +789,8 @@ void Session::make_rollback() {
   rb_ = std::make_unique<Rollback>(drives_[me_], allowed(), Rollback::Runner{},
                                    [this](int32_t f, const FrameInput& in, const World& after) {
                                      if (confirmed_sink) confirmed_sink(f, in);
+                                     kept_.frames.push_back(in);
+                                     if ((f + 1) % kHashInterval == 0) kept_.hashes.push_back(world_hash(after));
                                      if (log_)
                                        std::fprintf(log_, "%d %d %d %d %016llx\n", f, in.controls[0], in.controls[1],
                                                     in.controls[2], (unsigned long long)world_hash(after));
@@ -791,24 +812,26 @@ void Session::setup_battle() {
     MAPS = 0;
     for (size_t i = 0; i < maps_.size(); ++i) MAPS = uint8_t(MAPS + 1);
   }
-  reset_world();
-  player1.numero = 1;
-  player2.numero = 2;
-  player3.numero = 3;
   settings_from_bytes(settings_);
-  Selectedmap = map_;
-  world.random_state = seed_;
   if (log_) {
     std::fprintf(log_, "# machine %d drives %d seed %u map %d maps %d settings", me_ + 1, drives_[me_], seed_, map_,
                  int(MAPS));
     for (uint8_t b : settings_) std::fprintf(log_, " %02x", b);
     std::fprintf(log_, "\n");
   }
-  player1.voitot = player2.voitot = player3.voitot = 0;
-  kierros = 0;
+  keeping_ = true;
+  std::memcpy(kept_.settings, settings_, sizeof settings_);
+  kept_.seed = seed_;
+  kept_.map = map_;
+  kept_.maps = MAPS;
+  if (host_) {
+    kept_.map_files = host_map_files();
+  } else {
+    for (auto& f : maps_)
+      if (!f.first.empty()) kept_.map_files.push_back(f);
+  }
   fadeout(0);
-  uusipeli();
-  world.refresh = Refresh{0, 0, ""};
+  start_battle(settings_, map_, seed_);
   movetausta();
   draw(virseg);
   fadein(palette, 0);
@@ -862,12 +885,10 @@ void Session::info_pause() {
 
 // The round's results while the others see theirs. True when the game goes on.
 bool Session::results() {
-  kierros += 1;
   Button ok;
-  show_results(ok);
+  bool last = end_round(ok);
   send_pause(true);
   mouseon();
-  bool last = Playmode == 1 && Rounds == kierros;
   if (last) finished_ = true;
   while (!ended_) {
     pump(1);
@@ -1007,6 +1028,7 @@ void Session::finish(const uint8_t* own_settings, uint8_t own_maps, uint8_t own_
   }
   mn::flush();
   mn::close();
+  keep_replay();
   if (!maps_dir_.empty()) {
     machine::set_maps_dir("");
     machine::remove_private_dir(maps_dir_);
@@ -1015,6 +1037,19 @@ void Session::finish(const uint8_t* own_settings, uint8_t own_maps, uint8_t own_
   settings_from_bytes(own_settings);
   MAPS = own_maps;
   Selectedmap = own_selected;
+}
+
+// Every online game that got to its battle is kept, however it ended.
+void Session::keep_replay() {
+  if (!keeping_) return;
+  keeping_ = false;
+  Replay r;
+  r.online = true;
+  r.game = std::move(kept_);
+  kept_ = OnlineGame{};
+  replay::write_replay(machine::user_path("last-online.kvr"), r);
+  if (!record_path.empty() && !replay::write_replay(record_path, r))
+    std::fprintf(stderr, "kvor: %s: the replay cannot be written\n", record_path.c_str());
 }
 
 }  // namespace
@@ -1042,7 +1077,10 @@ bool parse_address(const std::string& text, bool port_only, std::string* host, u
 
 void set_confirmed_sink(ConfirmedSink sink) { confirmed_sink = std::move(sink); }
 
+void set_record_path(const std::string& path) { record_path = path; }
+
 void play_online(const SessionOptions& options) {
+  replay::tape_spoiled();
   Session s(options);
   s.run();
 }

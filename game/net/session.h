@@ -29,6 +29,10 @@ bool parse_address(const std::string& text, bool port_only, std::string* host, u
 using ConfirmedSink = std::function<void(int32_t frame, const FrameInput& in)>;
 void set_confirmed_sink(ConfirmedSink sink);
 
+// Every online game's replay is also written to `path` (--record), from --host, --join
+// or the menu alike; "" for none.
+void set_record_path(const std::string& path);
+
 // Plays one online game from its lobby to its end and returns then, with the machine's
 // settings and maps as they were before. The line that ended it (who left, a mismatch,
 // a refusal) is shown on the screen until a key or a few seconds pass.

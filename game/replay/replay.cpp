@@ -19,6 +19,7 @@ std::vector<uint64_t> hashes;
 const Replay* playing = nullptr;
 int64_t lost_at = -1;
 std::function<void()> observer;
+bool spoiled = false;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -62,6 +63,7 @@ void observe_frames(std::function<void()> f) { observer = std::move(f); }
 
 void begin_recording() {
   mode = Mode::kRecording;
+  spoiled = false;
   frame_count = 0;
   hashes.clear();
   machine::start_recording(&tape, kept_file);
@@ -78,6 +80,9 @@ Replay end_recording() {
   mode = Mode::kNone;
   return r;
 }
+
+void tape_spoiled() { spoiled = true; }
+bool tape_playable() { return !spoiled; }
 
 bool write_replay(const std::string& path, const Replay& r) {
   std::string bytes = encode_replay(r);

@@ -27,6 +27,10 @@ void observe_frames(std::function<void()> observer);
 // Recording from machine start to shutdown. The session's replay is taken at the end.
 void begin_recording();
 Replay end_recording();
+// An online game was played in this session: its packets are on no tape, so the tape
+// cannot play back and is written nowhere (the online game keeps its own replay).
+void tape_spoiled();
+bool tape_playable();
 
 // Writes a replay; false when the file cannot be written.
 bool write_replay(const std::string& path, const Replay& r);

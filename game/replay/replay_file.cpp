@@ -1,13 +1,19 @@
 // The replay file: writing one, and reading one that may be anything.
 #include "replay/replay_file.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "net/packets.h"
+#include "net/rollback.h"
 
 namespace {
 
 class Writer {
  public:
-  void bytes(const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+  void bytes(const void* p, size_t n) {
+    if (n > 0) out.append(static_cast<const char*>(p), n);
+  }
   template <typename T>
   void num(T v) {
     for (size_t i = 0; i < sizeof(T); ++i) out.push_back(char(uint8_t(uint64_t(v) >> (8 * i))));
@@ -28,7 +34,7 @@ class Reader {
   Reader(const uint8_t* p, size_t n) : p_(p), left_(n) {}
   bool bytes(void* to, size_t n) {
     if (!take(n)) return false;
-    std::memcpy(to, p_ - n, n);
+    if (n > 0) std::memcpy(to, p_ - n, n);
     return true;
   }
   template <typename T>
@@ -161,9 +167,108 @@ bool read_body(Reader& in, Replay* r) {
   return in.damaged().empty();
 }
 
+bool read_online(Reader& in, OnlineGame* g) {
+  if (!in.bytes(g->settings, sizeof g->settings) || !in.num(&g->seed) || !in.num(&g->map) || !in.num(&g->maps))
+    return false;
+  uint16_t files;
+  if (!in.num(&files) || !in.count(files, 6)) return false;
+  if (files > net::kMaxMapFiles) in.damage("too many map files");
+  if (!in.damaged().empty()) return false;
+  g->map_files.resize(files);
+  for (auto& [name, bytes] : g->map_files) {
+    uint16_t length;
+    uint32_t size;
+    if (!in.num(&length) || !in.string(&name, length) || !in.num(&size)) return false;
+    if (!net::file_name_ok(name)) in.damage("a map file name");
+    if (size > net::kMaxMapBytes) in.damage("a map file too long");
+    if (!in.damaged().empty()) return false;
+    bytes.resize(size);
+    if (!in.bytes(bytes.data(), size)) return false;
+  }
+  uint32_t frames;
+  if (!in.num(&frames)) return false;
+  if (frames > uint32_t(net::kMaxFrame)) in.damage("too many frames");
+  if (!in.damaged().empty()) return false;
+  // The hashes at the end hold one for every 35 frames: a count of frames beyond what
+  // the bytes left can hash is a short file, and nothing is made for it.
+  if (!in.count(frames / net::kHashInterval, 8)) return false;
+  g->frames.assign(frames, FrameInput{});
+  for (int p = 0; p < net::kPlayers; ++p) {
+    uint32_t runs;
+    if (!in.num(&runs) || !in.count(runs, 2)) return false;
+    uint64_t at = 0;
+    int last = -1;
+    for (uint32_t k = 0; k < runs; ++k) {
+      uint8_t value;
+      uint64_t length;
+      if (!in.num(&value) || !in.varint(&length)) return false;
+      // Runs as the writer makes them: none empty, no two alike in a row, adding up.
+      if ((value & ~controls::kAll) != 0) in.damage("controls outside the six");
+      if (length == 0 || value == last) in.damage("a run of controls");
+      if (length > frames - at) in.damage("controls after the last frame");
+      if (!in.damaged().empty()) return false;
+      for (uint64_t i = 0; i < length; ++i) g->frames[size_t(at + i)].controls[p] = value;
+      at += length;
+      last = value;
+    }
+    if (at != frames) in.damage("controls short of the last frame");
+    if (!in.damaged().empty()) return false;
+  }
+  uint32_t hashes;
+  if (!in.num(&hashes) || !in.count(hashes, 8)) return false;
+  if (hashes != frames / net::kHashInterval) in.damage("the hash count");
+  if (!in.damaged().empty()) return false;
+  g->hashes.resize(hashes);
+  for (uint64_t& h : g->hashes)
+    if (!in.num(&h)) return false;
+  if (in.left() != 0) in.damage("bytes after the end");
+  return in.damaged().empty();
+}
+
+std::string encode_online(const OnlineGame& g) {
+  Writer w;
+  w.bytes(kOnlineReplayMagic, sizeof kOnlineReplayMagic);
+  w.num(kOnlineReplayVersion);
+  w.bytes(g.settings, sizeof g.settings);
+  w.num(g.seed);
+  w.num(g.map);
+  w.num(g.maps);
+  size_t files = std::min(g.map_files.size(), size_t(net::kMaxMapFiles));
+  w.num(uint16_t(files));
+  for (size_t i = 0; i < files; ++i) {
+    const auto& [name, bytes] = g.map_files[i];
+    size_t n = std::min(name.size(), net::kMaxName);
+    size_t size = std::min(bytes.size(), net::kMaxMapBytes);
+    w.num(uint16_t(n));
+    w.bytes(name.data(), n);
+    w.num(uint32_t(size));
+    w.bytes(bytes.data(), size);
+  }
+  w.num(uint32_t(g.frames.size()));
+  for (int p = 0; p < net::kPlayers; ++p) {
+    std::vector<std::pair<uint8_t, uint64_t>> runs;
+    for (const FrameInput& in : g.frames) {
+      uint8_t v = in.controls[p] & controls::kAll;
+      if (!runs.empty() && runs.back().first == v)
+        runs.back().second += 1;
+      else
+        runs.push_back({v, 1});
+    }
+    w.num(uint32_t(runs.size()));
+    for (auto [v, n] : runs) {
+      w.num(v);
+      w.varint(n);
+    }
+  }
+  w.num(uint32_t(g.hashes.size()));
+  for (uint64_t h : g.hashes) w.num(h);
+  return w.out;
+}
+
 }  // namespace
 
 std::string encode_replay(const Replay& r) {
+  if (r.online) return encode_online(r.game);
   Writer w;
   const machine::Tape& t = r.tape;
   w.bytes(kReplayMagic, sizeof kReplayMagic);
@@ -213,13 +318,16 @@ std::string decode_replay(const uint8_t* data, size_t size, Replay* out) {
   if (size > kMaxReplayBytes) return "damaged (longer than any replay)";
   Reader in(data, size);
   char magic[sizeof kReplayMagic];
-  if (!in.bytes(magic, sizeof magic) || std::memcmp(magic, kReplayMagic, sizeof magic) != 0)
-    return "not a replay";
+  if (!in.bytes(magic, sizeof magic)) return "not a replay";
+  bool online = std::memcmp(magic, kOnlineReplayMagic, sizeof magic) == 0;
+  if (!online && std::memcmp(magic, kReplayMagic, sizeof magic) != 0) return "not a replay";
   uint16_t version;
   if (!in.num(&version)) return "truncated";
-  if (version != kReplayVersion)
-    return "version " + std::to_string(version) + " (this kvor plays " + std::to_string(kReplayVersion) + ")";
-  bool whole = read_body(in, out);
+  uint16_t plays = online ? kOnlineReplayVersion : kReplayVersion;
+  if (version != plays)
+    return "version " + std::to_string(version) + " (this kvor plays " + std::to_string(plays) + ")";
+  out->online = online;
+  bool whole = online ? read_online(in, &out->game) : read_body(in, out);
   if (!whole) {
     std::string why = in.truncated() ? "truncated" : "damaged (" + in.damaged() + ")";
     *out = Replay{};
