@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "battle/controls.h"
 #include "battle/round_setup.h"
 #include "flow/config.h"
 #include "flow/round_screens.h"
@@ -248,12 +249,18 @@ class OnlineTest : public ::testing::Test {
 
   // Three machines, one player each, play a game of `rounds` rounds to its end; the
   // joiners reach the host on `join_port`.
-  void play_three(int host_port, int join_port, int rounds, double seconds) {
+  // `extra` adds options to some machines' command lines.
+  void play_three(int host_port, int join_port, int rounds, double seconds,
+                  const std::vector<std::string> (&extra)[3] = kNoExtra) {
     std::string dirs[3];
     for (int i = 0; i < 3; ++i) dirs[i] = game_dir(i == 0, rounds);
-    ps_.push_back(spawn(dirs[0], player_script(0, seconds), {"--host", std::to_string(host_port), "--net-start", "3"}));
-    for (int i = 1; i < 3; ++i)
-      ps_.push_back(spawn(dirs[i], player_script(i, seconds), {"--join", "127.0.0.1:" + std::to_string(join_port)}));
+    std::vector<std::string> args[3];
+    args[0] = {"--host", std::to_string(host_port), "--net-start", "3"};
+    for (int i = 1; i < 3; ++i) args[i] = {"--join", "127.0.0.1:" + std::to_string(join_port)};
+    for (int i = 0; i < 3; ++i) {
+      args[i].insert(args[i].end(), extra[i].begin(), extra[i].end());
+      ps_.push_back(spawn(dirs[i], player_script(i, seconds), args[i]));
+    }
     std::vector<Process*> all = {&ps_[0], &ps_[1], &ps_[2]};
     for (int i = 0; i < 3; ++i) std::printf("machine %d in %s\n", i + 1, dirs[i].c_str());
     ASSERT_TRUE(wait_for_end(all, seconds)) << "the game did not end in time";
@@ -279,6 +286,8 @@ class OnlineTest : public ::testing::Test {
       for (const FrameInput& in : logs[0].inputs) pressed |= in.controls[p] != 0;
       EXPECT_TRUE(pressed) << "player " << p + 1;
     }
+    for (int i = 0; i < 3; ++i) drives_[i] = logs[i].drives;
+    inputs_ = logs[0].inputs;
     expect_alone_equal(logs[0], dirs[0]);
     for (Process& p : ps_) {
       stop(p);
@@ -286,12 +295,34 @@ class OnlineTest : public ::testing::Test {
     }
   }
 
+  static inline const std::vector<std::string> kNoExtra[3] = {};
   std::vector<Process> ps_;
+  int drives_[3] = {};               // the players each machine drove, as its log says
+  std::vector<FrameInput> inputs_;   // the host's confirmed controls
 };
 
 TEST_F(OnlineTest, ThreeMachinesOnTheLoopbackPlayAGameAsOneAlone) {
   int port = next_port();
   play_three(port, port, 3, 60);
+}
+
+// A computer on one joiner's player: its controls go out as that machine's, so every
+// machine and the replay alone still agree frame for frame.
+TEST_F(OnlineTest, ThreeMachinesWithAComputerOnOnePlayAsOneAlone) {
+  int port = next_port();
+  const std::vector<std::string> extra[3] = {{}, {"--bots", "normaali"}, {}};
+  play_three(port, port, 3, 60, extra);
+  if (HasFatalFailure()) return;
+  // The script presses fire, left and forward only: cannon turns, right turns and
+  // backing up come from the computer.
+  int p = -1;
+  for (int q = 0; q < 3; ++q)
+    if (drives_[1] == (1 << q)) p = q;
+  ASSERT_GE(p, 0) << "machine 2 drives " << drives_[1];
+  bool computer = false;
+  for (const FrameInput& in : inputs_)
+    computer |= (in.controls[p] & (controls::kCannon | controls::kRight | controls::kBack)) != 0;
+  EXPECT_TRUE(computer) << "player " << p + 1 << " never pressed what only the computer presses";
 }
 
 TEST_F(OnlineTest, ThreeMachinesThroughALossyDelayedRelay) {

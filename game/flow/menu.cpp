@@ -348,6 +348,23 @@ int kvor_main(int argc, char** argv) {
       return 2;
     }
   }
+  if (online && args.has("--bots")) {
+    // Online: the levels of the players this machine drives; "-" a person. One level
+    // stands for all three.
+    std::string list = args.value("--bots") + ",";
+    int count = 0;
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+      std::string item = list.substr(at, comma - at);
+      int level = item == "-" ? -1 : level_named(item);
+      if ((level < 0 && item != "-") || count == 3) {
+        std::fprintf(stderr, "kvor: --bots online needs one to three levels (helppo, normaali, vaikea, mestari, - for a person), not '%s'\n",
+                     args.value("--bots").c_str());
+        return 2;
+      }
+      net_options.computer[count++] = int8_t(level);
+    }
+    if (count == 1) net_options.computer[1] = net_options.computer[2] = net_options.computer[0];
+  }
   if (args.has("--net-log")) net_options.log_path = machine::argument_path(args.value("--net-log"));
   if (args.has("--net-start")) {
     const std::string& n = args.value("--net-start");

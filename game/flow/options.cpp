@@ -22,7 +22,9 @@ const std::vector<ProgramOption> kProgramOptions = {
     {"--net-start", "N", "host: start the online game as soon as N machines (2-3) are in", 1},
     {"--net-log", "FILE", "write an online game's confirmed controls and world hashes to FILE", 1},
     {"--match", "N", "with --headless: N rounds of computers on the shipped maps, one line per player", 1},
-    {"--bots", "L1,L2[,L3]", "the computers' levels for --match: helppo, normaali, vaikea, mestari or 1-4",
+    {"--bots", "L1,L2[,L3]",
+     "the computers' levels for --match: helppo, normaali, vaikea, mestari or 1-4; with --host or --join "
+     "the levels of the players this machine drives (- a person, one level for all)",
      1},
 };
 

@@ -9,6 +9,7 @@
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
+#include "bots/bot.h"
 #include "flow/config.h"
 #include "flow/round_screens.h"
 #include "machine.h"
@@ -35,6 +36,7 @@ constexpr int kLineMs = 4000;      // a closing line stays this long unless a ke
 
 // Scan codes read here.
 constexpr int kEsc = 0x01, kKey1 = 0x02, kKey3 = 0x04, kEnter = 0x1C, kF1 = 0x3B, kF3 = 0x3D;
+constexpr int kKeyT = 0x14;  // the computer on this machine's player, and its level
 
 // What this machine knows of another one.
 struct Remote {
@@ -56,7 +58,9 @@ int lowest_player(uint8_t mask) {
 
 class Session {
  public:
-  explicit Session(const SessionOptions& o) : opt_(o), host_(o.host) {}
+  explicit Session(const SessionOptions& o) : opt_(o), host_(o.host) {
+    for (int p = 0; p < kPlayers; ++p) computer_[p] = o.computer[p];
+  }
   ~Session();
   void run();
 
@@ -130,6 +134,12 @@ class Session {
   uint32_t battle_started_ms_ = 0;
   uint32_t inputs_sent_ms_ = 0;
   uint64_t battle_started_bytes_ = 0;
+  // Computers on the players this machine drives: they see its screen, their controls
+  // are its own.
+  int8_t computer_[kPlayers] = {-1, -1, -1};
+  bots::Bot bot_[kPlayers];
+  void toggle_computer();
+  uint8_t own_controls(int p);
 };
 
 Session::~Session() {
@@ -663,6 +673,12 @@ void Session::draw_lobby() {
                   m == me_ ? " (sin\x84)" : "", players.empty() ? "ei pelaajaa" : "pelaaja", players.c_str());
     putstr(&sysfont, 40, y, txt, 252, virseg);
     y += 10;
+    for (int p = 0; m == me_ && p < kPlayers; ++p)
+      if ((drives_[m] & (1 << p)) && computer_[p] >= 0) {
+        std::snprintf(txt, sizeof txt, "  pelaaja %d: Tietokone, %s", p + 1, bots::kLevelNames[computer_[p]]);
+        putstr(&sysfont, 40, y, txt, 252, virseg);
+        y += 10;
+      }
   }
   const uint8_t* s = nullptr;
   uint8_t bytes[kConfigBytes];
@@ -682,6 +698,7 @@ void Session::draw_lobby() {
     std::snprintf(txt, sizeof txt, "Kartta: %s", s[3] == 1 ? "satunnainen" : "valittu");
     putstr(&sysfont, 40, 110, txt, 252, virseg);
   }
+  putstr(&sysfont, 40, 124, "T: tietokone ja sen taso", 252, virseg);
   putstr(&sysfont, 40, 134, "1, 2, 3: valitse pelaaja", 252, virseg);
   if (host_) putstr(&sysfont, 40, 144, "F1: aloita peli", 252, virseg);
   putstr(&sysfont, 40, 154, "Esc: poistu", 252, virseg);
@@ -713,7 +730,9 @@ bool Session::lobby() {
       if (key[k] != 0) now = k;
     if (key[kEsc] != 0) now = kEsc;
     if (key[kF1] != 0 || key[kEnter] != 0) now = kF1;
+    if (key[kKeyT] != 0) now = kKeyT;
     if (now != held && now != 0) {
+      if (now == kKeyT) toggle_computer();
       if (now == kEsc) {
         if (!host_) send_leave(Reason::Quit, 0);
         return false;
@@ -806,6 +825,8 @@ void Session::setup_battle() {
   }
   player1.voitot = player2.voitot = player3.voitot = 0;
   kierros = 0;
+  // Their own generators, seeded apart on every machine; nothing of the battle's.
+  for (int p = 0; p < kPlayers; ++p) bot_[p].start(p, std::max<int>(0, computer_[p]), seed_ ^ (0xB07u * uint32_t(me_ + 1)));
   fadeout(0);
   uusipeli();
   world.refresh = Refresh{0, 0, ""};
@@ -921,9 +942,8 @@ void Session::battle() {
       rtt_checked = rb_->frame();
     }
     uint8_t held[kPlayers] = {};
-    const Tank* tanks[kPlayers] = {&player1, &player2, &player3};
     for (int p = 0; p < kPlayers; ++p)
-      if (rb_->local() & (1 << p)) held[p] = keyboard_controls(*tanks[p]);
+      if (rb_->local() & (1 << p)) held[p] = own_controls(p);
     rb_->local_controls(held);
     Rollback::Step step = rb_->step();
     send_inputs();
@@ -968,6 +988,19 @@ void Session::linger() {
     send_inputs();
     pump(10);
   }
+}
+
+// Off, then each level in turn, for the players this machine drives now.
+void Session::toggle_computer() {
+  for (int p = 0; p < kPlayers; ++p)
+    if (drives_[me_] & (1 << p)) computer_[p] = int8_t(computer_[p] + 1 >= bots::kLevels ? -1 : computer_[p] + 1);
+  lobby_dirty_ = true;
+}
+
+uint8_t Session::own_controls(int p) {
+  if (computer_[p] >= 0) return bot_[p].think();
+  const Tank* tanks[kPlayers] = {&player1, &player2, &player3};
+  return keyboard_controls(*tanks[p]);
 }
 
 void Session::run() {
