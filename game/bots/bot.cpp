@@ -21,7 +21,8 @@ constexpr int W = 320, H = 200;
 
 // How the levels differ: how late they see, how well they aim, how far ahead they look.
 // The two lower levels are for people to beat: they aim worse the further and faster the
-// target, rest between bursts, turn on slower decisions and miss some shots coming at them.
+// target, rest between bursts, turn on slower decisions and dodge few or none of the shots
+// coming at them.
 struct Level {
   int reaction;      // frames between a sight and acting on it
   int think_every;   // frames a decision is held
@@ -39,8 +40,8 @@ struct Level {
   bool lookahead;    // plans on a copy of the world
 };
 constexpr Level kLevel[kLevels] = {
-    {45, 6, 4, 5, 30, 120, false, 420, 6, 35, 35, 0, 0, false, false},
-    {20, 5, 4, 3, 15, 60, true, 210, 8, 25, 25, 20, 50, false, false},
+    {45, 6, 4, 5, 35, 140, false, 210, 6, 35, 35, 0, 0, false, false},
+    {16, 4, 4, 3, 10, 40, true, 140, 10, 20, 20, 30, 75, true, false},
     {5, 2, 2, 1, 0, 0, true, 0, 0, 0, 0, 45, 100, true, false},
     {2, 2, 2, 0, 0, 0, true, 0, 0, 0, 0, 45, 100, true, true},
 };
@@ -759,8 +760,7 @@ uint8_t Bot::think() {
       if (!s.known) continue;
       int lag = frame_ - s.frame;
       float vx = L.lead ? s.vx : 0, vy = L.lead ? s.vy : 0;
-      float ex = float(aim_ux_ * L.aim_error / 1000.0), ey = float(aim_uy_ * L.aim_error / 1000.0);
-      aims[naims++] = Aim{float(s.x) + ex + vx * lag, float(s.y) + ey + vy * lag, vx, vy};
+      aims[naims++] = Aim{float(s.x + aim_dx_) + vx * lag, float(s.y + aim_dy_) + vy * lag, vx, vy};
     }
     max_frames = std::min<int>(Maxrange, 400) / std::max<int>(1, Bulletspeed) + 2;
     if (me.ase == 1) max_frames = std::min(max_frames, 150 / std::max<int>(1, Bulletspeed) + 2);
@@ -925,8 +925,8 @@ uint8_t Bot::think() {
     blind_shots_[target] += L.think_every;  // frames of fire into a bush where it was last seen
   if (fire) {
     // The next shot gets its own aim error.
-    aim_ux_ = int16_t(int(rnd() % 2001u) - 1000);
-    aim_uy_ = int16_t(int(rnd() % 2001u) - 1000);
+    aim_dx_ = int16_t(L.aim_error ? int(rnd() % uint32_t(2 * L.aim_error + 1)) - L.aim_error : 0);
+    aim_dy_ = int16_t(L.aim_error ? int(rnd() % uint32_t(2 * L.aim_error + 1)) - L.aim_error : 0);
   }
   if ((solution || steer >= 0) && cannon_turn != 0) {
     out |= kCannon | (cannon_turn > 0 ? kRight : kLeft);
@@ -959,7 +959,8 @@ uint8_t Bot::think() {
 
   // ---- Unstuck: a tank that wants to move and does not, backs off turning ----
   // A hull that only turns to and fro on one spot (walls at its corners) is as stuck.
-  bool hull_turn = (out & (kLeft | kRight)) != 0 && (out & kCannon) == 0;
+  // (The quick levels turn through before it comes to that.)
+  bool hull_turn = L.turn_hold < L.think_every && (out & (kLeft | kRight)) != 0 && (out & kCannon) == 0;
   if ((out & (kForward | kBack)) || hull_turn) {
     if (me.x == last_x_ && me.y == last_y_)
       ++stuck_frames_;

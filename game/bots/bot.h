@@ -74,7 +74,7 @@ class Bot {
   // Recent sightings of each tank, so that reaction time can act on an older one.
   static constexpr int kHistory = 48;
   Sighting history_[3][kHistory] = {};
-  int16_t aim_ux_ = 0, aim_uy_ = 0;  // this shot's aim error, per mille of the level's
+  int16_t aim_dx_ = 0, aim_dy_ = 0;  // this shot's aim error
   int since_direct_ = 0;             // frames with a target and no straight line to it
   int burst_shots_ = 0;              // shots of the burst under way
   int32_t rest_until_ = 0;           // no fire before this frame
