@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "battle/controls.h"
 #include "battle/round_setup.h"
 #include "flow/config.h"
 #include "flow/round_screens.h"
@@ -39,7 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 // Three tanks on one column, little energy: rounds end in seconds.
 const char kMap[] =
-    "KVOR 1.0 MAP\r\nNAME\r\nKolmen kaupalla\r\nSURFACE\r\n1\r\nPLAYER1\r\n150\r\n125\r\nPLAYER2\r\n150\r\n5\r\n"
+    "KVOR 1.0 MAP\r\nNAME\r\nKolmen "
+    "kaupalla\r\nSURFACE\r\n1\r\nPLAYER1\r\n150\r\n125\r\nPLAYER2\r\n150\r\n5\r\n"
     "PLAYER3\r\n150\r\n65\r\nWALLS\r\n0\r\nBUSHES\r\n0\r\nMINES\r\n0\r\nEND\r\n";
 
 int next_port() {
@@ -97,7 +99,8 @@ Process spawn(const std::string& dir, const std::string& script, const std::vect
   pr.dir = dir;
   pr.log = dir + "/net.log";
   test::write_file(dir + "/test.script", script);
-  std::vector<std::string> args = {dir + "/kvor", "--headless", "--script", dir + "/test.script", "--net-log", pr.log};
+  std::vector<std::string> args = {dir + "/kvor",        "--headless", "--script",
+                                   dir + "/test.script", "--net-log",  pr.log};
   args.insert(args.end(), net_args.begin(), net_args.end());
   pr.pid = fork();
   if (pr.pid == 0) {
@@ -286,14 +289,20 @@ class OnlineTest : public ::testing::Test {
 
   // Three machines, one player each, play a game of `rounds` rounds to its end; the
   // joiners reach the host on `join_port`.
-  void play_three(int host_port, int join_port, int rounds, double seconds) {
+  // `extra` adds options to some machines' command lines.
+  void play_three(int host_port, int join_port, int rounds, double seconds,
+                  const std::vector<std::string> (&extra)[3] = kNoExtra) {
     std::string dirs[3];
     for (int i = 0; i < 3; ++i) dirs[i] = game_dir(i == 0, rounds);
-    ps_.push_back(spawn(dirs[0], player_script(0, seconds), {"--host", std::to_string(host_port), "--net-start", "3"}));
+    std::vector<std::string> args[3];
+    args[0] = {"--host", std::to_string(host_port), "--net-start", "3"};
     // --record of an online game: its replay, not the session's tape.
     for (int i = 1; i < 3; ++i)
-      ps_.push_back(spawn(dirs[i], player_script(i, seconds),
-                          {"--join", "127.0.0.1:" + std::to_string(join_port), "--record", dirs[i] + "/recorded.kvr"}));
+      args[i] = {"--join", "127.0.0.1:" + std::to_string(join_port), "--record", dirs[i] + "/recorded.kvr"};
+    for (int i = 0; i < 3; ++i) {
+      args[i].insert(args[i].end(), extra[i].begin(), extra[i].end());
+      ps_.push_back(spawn(dirs[i], player_script(i, seconds), args[i]));
+    }
     std::vector<Process*> all = {&ps_[0], &ps_[1], &ps_[2]};
     for (int i = 0; i < 3; ++i) std::printf("machine %d in %s\n", i + 1, dirs[i].c_str());
     ASSERT_TRUE(wait_for_end(all, seconds)) << "the game did not end in time";
@@ -308,10 +317,11 @@ class OnlineTest : public ::testing::Test {
         ASSERT_EQ(logs[i].hashes[f], logs[0].hashes[f]) << i << " " << f;
       }
       auto& f = logs[i].figures;
-      std::printf("machine %d: frames %lld rollbacks %lld resimulated %lld stalls %lld; in the battle %.0f bytes/s "
-                  "sent, longest frame %lld ms\n",
-                  i + 1, f["frames"], f["rollbacks"], f["resimulated"], f["stalls"],
-                  f["battle_ms"] > 0 ? f["battle_sent"] * 1000.0 / double(f["battle_ms"]) : 0.0, f["longest"]);
+      std::printf(
+          "machine %d: frames %lld rollbacks %lld resimulated %lld stalls %lld; in the battle %.0f bytes/s "
+          "sent, longest frame %lld ms\n",
+          i + 1, f["frames"], f["rollbacks"], f["resimulated"], f["stalls"],
+          f["battle_ms"] > 0 ? f["battle_sent"] * 1000.0 / double(f["battle_ms"]) : 0.0, f["longest"]);
     }
     // Every player drove: each one's controls changed in the game.
     for (int p = 0; p < 3; ++p) {
@@ -319,6 +329,8 @@ class OnlineTest : public ::testing::Test {
       for (const FrameInput& in : logs[0].inputs) pressed |= in.controls[p] != 0;
       EXPECT_TRUE(pressed) << "player " << p + 1;
     }
+    for (int i = 0; i < 3; ++i) drives_[i] = logs[i].drives;
+    inputs_ = logs[0].inputs;
     expect_alone_equal(logs[0], dirs[0]);
     for (Process& p : ps_) {
       stop(p);
@@ -371,12 +383,34 @@ class OnlineTest : public ::testing::Test {
     EXPECT_EQ(err, "kvor: " + dirs[1] + "/flipped.kvr: replay went out of step at frame 35\n");
   }
 
+  static inline const std::vector<std::string> kNoExtra[3] = {};
   std::vector<Process> ps_;
+  int drives_[3] = {};              // the players each machine drove, as its log says
+  std::vector<FrameInput> inputs_;  // the host's confirmed controls
 };
 
 TEST_F(OnlineTest, ThreeMachinesOnTheLoopbackPlayAGameAsOneAlone) {
   int port = next_port();
   play_three(port, port, 3, 60);
+}
+
+// A computer on one joiner's player: its controls go out as that machine's, so every
+// machine and the replay alone still agree frame for frame.
+TEST_F(OnlineTest, ThreeMachinesWithAComputerOnOnePlayAsOneAlone) {
+  int port = next_port();
+  const std::vector<std::string> extra[3] = {{}, {"--bots", "normaali"}, {}};
+  play_three(port, port, 3, 60, extra);
+  if (HasFatalFailure()) return;
+  // The script presses fire, left and forward only: cannon turns, right turns and
+  // backing up come from the computer.
+  int p = -1;
+  for (int q = 0; q < 3; ++q)
+    if (drives_[1] == (1 << q)) p = q;
+  ASSERT_GE(p, 0) << "machine 2 drives " << drives_[1];
+  bool computer = false;
+  for (const FrameInput& in : inputs_)
+    computer |= (in.controls[p] & (controls::kCannon | controls::kRight | controls::kBack)) != 0;
+  EXPECT_TRUE(computer) << "player " << p + 1 << " never pressed what only the computer presses";
 }
 
 TEST_F(OnlineTest, ThreeMachinesThroughALossyDelayedRelay) {
@@ -444,7 +478,8 @@ TEST_F(OnlineTest, AKilledPeerIsDroppedAndTheOthersPlayOn) {
     ps_.push_back(spawn(dirs[i], player_script(i, 60), {"--join", "127.0.0.1:" + std::to_string(port)}));
   auto frames = [](const Process& p) { return read_log(p.log).inputs.size(); };
   auto until = Clock::now() + std::chrono::seconds(20);
-  while (frames(ps_[0]) < 300 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (frames(ps_[0]) < 300 && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_GE(frames(ps_[0]), 300u) << "the game did not start";
   kill(ps_[2].pid, SIGKILL);
   waitpid(ps_[2].pid, &ps_[2].status, 0);
@@ -609,7 +644,8 @@ TEST_F(OnlineTest, AFullGameAndANobodyThereEndWithALine) {
   int empty = next_port();
   ps_.push_back(spawn(game_dir(false, 2), "wait 60\n", {"--join", "127.0.0.1:" + std::to_string(empty)}));
   auto until = Clock::now() + std::chrono::seconds(12);
-  while (Clock::now() < until && !log_has(ps_.back(), "# end")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (Clock::now() < until && !log_has(ps_.back(), "# end"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(log_has(ps_.back(), "ei onnistunut\n"));
   EXPECT_TRUE(log_has(ps_.back(), "# end"));
 }
@@ -619,7 +655,8 @@ TEST_F(OnlineTest, AFullGameAndANobodyThereEndWithALine) {
 TEST_F(OnlineTest, ALobbyLeftKeepsNoReplay) {
   int port = next_port();
   std::string dir = game_dir(true, 2);
-  ps_.push_back(spawn(dir, "wait 1\ntap 1\nwait 1\n", {"--host", std::to_string(port), "--record", dir + "/rec.kvr"}));
+  ps_.push_back(
+      spawn(dir, "wait 1\ntap 1\nwait 1\n", {"--host", std::to_string(port), "--record", dir + "/rec.kvr"}));
   auto until = Clock::now() + std::chrono::seconds(10);
   bool ended = false;
   while (!ended && Clock::now() < until) {
@@ -649,7 +686,8 @@ TEST_F(OnlineTest, ALongQuietLobbyIsNoSilence) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_GE(read_log(ps_[0].log).inputs.size(), 300u);
   for (int i = 0; i < 3; ++i)
-    for (const std::string& n : read_log(ps_[size_t(i)].log).notes) ADD_FAILURE() << "machine " << i + 1 << ": " << n;
+    for (const std::string& n : read_log(ps_[size_t(i)].log).notes)
+      ADD_FAILURE() << "machine " << i + 1 << ": " << n;
 }
 
 }  // namespace
@@ -698,7 +736,8 @@ TEST_F(OnlineTest, AHashMismatchStopsTheGameSayingTheFrame) {
     }
   EXPECT_TRUE(told);
   auto until = Clock::now() + std::chrono::seconds(5);
-  while (Clock::now() < until && !log_has(ps_[0], "# end")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (Clock::now() < until && !log_has(ps_[0], "# end"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(log_has(ps_[0], "# Pelit erosivat ruudulla 34\n"));
   // The host keeps the game that went out of step: its own world, in step with itself.
   stop(ps_[0]);

@@ -20,21 +20,30 @@ namespace {
 constexpr int W = 320, H = 200;
 
 // How the levels differ: how late they see, how well they aim, how far ahead they look.
+// The two lower levels are for people to beat: they aim worse the further and faster the
+// target, rest between bursts, turn on slower decisions and dodge few or none of the shots
+// coming at them.
 struct Level {
   int reaction;      // frames between a sight and acting on it
   int think_every;   // frames a decision is held
+  int turn_hold;     // frames of a held decision that turning is held
   int aim_error;     // pixels of error on the aim point, drawn per shot
+  int early_per_100; // per cent of shots let go a cannon step early, per 100 pixels away
+  int early_per_speed;  // and more per pixel per frame the target moves
   bool lead;         // aims where a moving target will be
-  bool rebounds;     // counts shots that hit after a rebound
+  int rebound_after; // frames without a straight line before rebounds count; -1 never
+  int burst;         // shots in a burst; 0 no limit
+  int rest_min, rest_spread;  // frames of rest after a burst
   int dodge_frames;  // how far ahead incoming shots are followed; 0 no dodging
+  int dodge_chance;  // per cent of the shots coming at it that it notices
   bool hide;         // goes into a bush when hurt
   bool lookahead;    // plans on a copy of the world
 };
 constexpr Level kLevel[kLevels] = {
-    {32, 4, 5, false, true, 0, false, false},
-    {10, 3, 2, true, true, 30, false, false},
-    {5, 2, 1, true, true, 45, true, false},
-    {2, 2, 0, true, true, 45, true, true},
+    {45, 6, 4, 5, 35, 140, false, 210, 6, 35, 35, 0, 0, false, false},
+    {16, 4, 4, 3, 10, 40, true, 140, 10, 20, 20, 30, 75, true, false},
+    {5, 2, 2, 1, 0, 0, true, 0, 0, 0, 0, 45, 100, true, false},
+    {2, 2, 2, 0, 0, 0, true, 0, 0, 0, 0, 45, 100, true, true},
 };
 
 // ---- The battlefield as the computer reads it, once per round ----------------------
@@ -283,6 +292,10 @@ void Bot::newround() {
   target_energy_ = 0;
   hold_left_ = 0;
   held_ = 0;
+  since_direct_ = 0;
+  burst_shots_ = 0;
+  rest_until_ = 0;
+  last_shots_ = tank_of(player_).laukaukset;
   override_left_ = 0;
   stuck_frames_ = 0;
   escape_left_ = 0;
@@ -534,19 +547,19 @@ uint8_t Bot::drive(int h, int* turn) {
 
 // The first frame at which a shot in direction d from the tank's centre hits an enemy as
 // the bot expects it to stand, or -1. A shot that would first hit its own tank counts as none.
-int Bot::shot_hits(int16_t ox, int16_t oy, int16_t d, const Aim* aims, int naims, int max_frames) const {
+int Bot::shot_hits(int16_t ox, int16_t oy, int16_t d, const Aim* aims, int naims, int max_frames,
+                   bool rebounds) const {
   const Tank& me = tank_of(player_);
-  const Level& L = kLevel[level_];
   Shot s{int16_t(ox + 10), int16_t(oy + 10), d, 0, 0, me.ase == 1 ? uint8_t(1) : uint8_t(0), true, false};
   if (me.ase == 3) s.tyyppi = 0;  // followed straight; steering is done in flight
   for (int f = 0; f < max_frames; ++f) {
-    fly(s, L.rebounds);
+    fly(s, rebounds);
     if (s.burst) {
       // The eleven fragments from the burst point, with a fresh range.
       for (int a = 1; a <= 11; ++a) {
         Shot g{s.x, s.y, int16_t(2 * a), 0, 0, 0, true, false};
         for (int k = f + 1; k < f + 1 + 60 && g.flying; ++k) {
-          fly(g, L.rebounds);
+          fly(g, rebounds);
           if (!g.flying) break;
           for (int i = 0; i < naims; ++i)
             if (in_hitbox(int(aims[i].x + aims[i].vx * k), int(aims[i].y + aims[i].vy * k), g.x, g.y)) return k;
@@ -590,8 +603,10 @@ int Bot::dodge(uint8_t wanted) {
       if (near) threat_slot_[n++] = int16_t(p * MAXAMMO + i);
     }
   }
+  // Each new volley is noticed or not, once.
+  if (n > 0 && threats_ == 0) noticed_ = kLevel[level_].dodge_chance >= 100 || int(rnd() % 100u) < kLevel[level_].dodge_chance;
   threats_ = n;
-  if (n == 0) return -1;
+  if (n == 0 || !noticed_) return -1;
   int phase = frame_ - timer_changed_;
   int best = -1, besthits = 1 << 30;
   const uint8_t moves[3] = {uint8_t(wanted & (controls::kForward | controls::kBack)), controls::kForward,
@@ -701,15 +716,31 @@ uint8_t Bot::think() {
   const Tank& me = tank_of(player_);
   const Level& L = kLevel[level_];
 
+  // Its own shots, as the status line counts them: a burst ends in a rest.
+  if (me.laukaukset != last_shots_) {
+    if (me.laukaukset > last_shots_ && L.burst > 0 && ++burst_shots_ >= L.burst) {
+      burst_shots_ = 0;
+      rest_until_ = frame_ + L.rest_min + int(rnd() % uint32_t(L.rest_spread + 1));
+    }
+    last_shots_ = me.laukaukset;
+  }
+  bool resting = frame_ < rest_until_;
+
   if (hold_left_ > 0) {
     --hold_left_;
     uint8_t c = held_;
+    // A slow decision turns a step and then looks again.
+    if (L.think_every - 1 - hold_left_ >= L.turn_hold) c &= uint8_t(~(kLeft | kRight));
+    if (resting) c &= uint8_t(~kFire);
+    // One shot a decision at the levels that rest between bursts.
+    if (L.burst > 0 && me.laukaukset != held_shots_) c &= uint8_t(~kFire), held_ &= uint8_t(~kFire);
     // Held controls are checked every frame: no step into a wall or a mine in sight.
     if ((c & kForward) && !step_safe(me.tankDir, false)) c &= uint8_t(~kForward);
     if ((c & kBack) && !step_safe(me.tankDir, true)) c &= uint8_t(~kBack);
     return c;
   }
   hold_left_ = L.think_every - 1;
+  held_shots_ = me.laukaukset;
 
   uint8_t out = 0;
   int target = choose_target();
@@ -718,6 +749,7 @@ uint8_t Bot::think() {
   // ---- Aim: every direction followed to its first hit ----
   int hitdir = -1;
   bool solution = false;
+  bool rebound_line = false;
   Aim aims[2];
   int naims = 0;
   int max_frames = 0;
@@ -733,12 +765,24 @@ uint8_t Bot::think() {
     max_frames = std::min<int>(Maxrange, 400) / std::max<int>(1, Bulletspeed) + 2;
     if (me.ase == 1) max_frames = std::min(max_frames, 150 / std::max<int>(1, Bulletspeed) + 2);
     // Nearest the cannon first: the first direction that hits is the one to turn to.
-    for (int k = 0; k < 24 && hitdir < 0; ++k) {
-      int d = (me.canDir + ((k & 1) ? (k + 1) / 2 : 24 - k / 2)) % 24;
-      if (shot_hits(me.x, me.y, int16_t(d), aims, naims, max_frames) >= 0) hitdir = d;
+    // Straight lines first; rebounds only at the levels that see them, or when no straight
+    // line has shown itself for long.
+    // A level that always counts rebounds takes the nearest line of either kind.
+    for (int pass = L.rebound_after == 0 ? 1 : 0; pass < 2 && hitdir < 0; ++pass) {
+      bool rb = pass == 1;
+      if (rb && !(L.rebound_after >= 0 && since_direct_ >= L.rebound_after)) break;
+      for (int k = 0; k < 24 && hitdir < 0; ++k) {
+        int d = (me.canDir + ((k & 1) ? (k + 1) / 2 : 24 - k / 2)) % 24;
+        if (shot_hits(me.x, me.y, int16_t(d), aims, naims, max_frames, rb) >= 0) hitdir = d, rebound_line = rb;
+      }
     }
     solution = hitdir >= 0;
   }
+  if (target < 0 || (solution && !rebound_line))
+    since_direct_ = 0;
+  else
+    since_direct_ += L.think_every;
+  bool rebounds_now = L.rebound_after >= 0 && since_direct_ >= L.rebound_after;
 
   // ---- Steering a steered shot once it follows the cannon ----
   int steer = -1;
@@ -802,7 +846,7 @@ uint8_t Bot::think() {
         Aim still[2];
         for (int i = 0; i < naims; ++i) still[i] = Aim{aims[i].x, aims[i].y, 0, 0};
         for (int d = 0; d < 24; ++d)
-          if (shot_hits(vx, vy, int16_t(d), still, naims, max_frames) >= 0) {
+          if (shot_hits(vx, vy, int16_t(d), still, naims, max_frames, rebounds_now) >= 0) {
             vantage_x_ = vx, vantage_y_ = vy, vantage_left_ = 700;
             wander_left_ = 0;
             break;
@@ -867,7 +911,16 @@ uint8_t Bot::think() {
     const Sighting& s = view(target);
     cannon_turn = turn_between(me.canDir, dir_to(s.x - me.x, s.y - me.y));
   }
-  bool fire = solution && hitdir == me.canDir && steer < 0;
+  bool fire = solution && hitdir == me.canDir && steer < 0 && !resting;
+  // A hasty hand lets go while the cannon is still a step off, the more so the further
+  // and faster the target: a real miss, not a slower hit.
+  if (solution && !fire && steer < 0 && !resting && (L.early_per_100 > 0 || L.early_per_speed > 0) &&
+      std::abs(turn_between(me.canDir, hitdir)) == 1) {
+    const Sighting& s = view(target);
+    double far = std::hypot(s.x - me.x, s.y - me.y), fast = std::hypot(s.vx, s.vy);
+    int chance = std::min(70, int(far * L.early_per_100 / 100.0 + fast * L.early_per_speed));
+    if (int(rnd() % 100u) < chance) fire = true;
+  }
   if (fire && target >= 0 && seen_[target].frame != frame_)
     blind_shots_[target] += L.think_every;  // frames of fire into a bush where it was last seen
   if (fire) {
@@ -905,7 +958,10 @@ uint8_t Bot::think() {
   }
 
   // ---- Unstuck: a tank that wants to move and does not, backs off turning ----
-  if (out & (kForward | kBack)) {
+  // A hull that only turns to and fro on one spot (walls at its corners) is as stuck.
+  // (The quick levels turn through before it comes to that.)
+  bool hull_turn = L.turn_hold < L.think_every && (out & (kLeft | kRight)) != 0 && (out & kCannon) == 0;
+  if ((out & (kForward | kBack)) || hull_turn) {
     if (me.x == last_x_ && me.y == last_y_)
       ++stuck_frames_;
     else

@@ -57,7 +57,7 @@ class Bot {
   int heading_to_goal() const;
   uint8_t drive(int h, int* turn);
   // From a tank standing at (ox, oy).
-  int shot_hits(int16_t ox, int16_t oy, int16_t d, const Aim* aims, int naims, int max_frames) const;
+  int shot_hits(int16_t ox, int16_t oy, int16_t d, const Aim* aims, int naims, int max_frames, bool rebounds) const;
   int dodge(uint8_t wanted);
   uint8_t lookahead(uint8_t wanted);
   bool step_safe(int16_t dir, bool back) const;
@@ -75,6 +75,12 @@ class Bot {
   static constexpr int kHistory = 48;
   Sighting history_[3][kHistory] = {};
   int16_t aim_dx_ = 0, aim_dy_ = 0;  // this shot's aim error
+  int since_direct_ = 0;             // frames with a target and no straight line to it
+  int burst_shots_ = 0;              // shots of the burst under way
+  int32_t rest_until_ = 0;           // no fire before this frame
+  int32_t last_shots_ = 0;           // its tank's shot count at the last look
+  int32_t held_shots_ = 0;           // and at the last decision
+  bool noticed_ = true;              // the shots coming at it now were seen
   uint8_t held_ = 0;                 // the controls held since the last decision
   int hold_left_ = 0;
   int threats_ = 0;       // shots in flight that come near, at the last look

@@ -292,7 +292,8 @@ int play_online_replay(const std::string& path, const Replay& r, bool window) {
   remove_services();
   machine::stop();
   if (res.lost >= 0 && !res.left) {
-    std::fprintf(stderr, "kvor: %s: replay went out of step at frame %lld\n", path.c_str(), (long long)res.lost);
+    std::fprintf(stderr, "kvor: %s: replay went out of step at frame %lld\n", path.c_str(),
+                 (long long)res.lost);
     return 2;
   }
   if (!window)
@@ -376,6 +377,25 @@ int kvor_main(int argc, char** argv) {
     }
   }
   if (args.has("--record")) net::set_record_path(machine::argument_path(args.value("--record")));
+  if (online && args.has("--bots")) {
+    // Online: the levels of the players this machine drives; "-" a person. One level
+    // stands for all three.
+    std::string list = args.value("--bots") + ",";
+    int count = 0;
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+      std::string item = list.substr(at, comma - at);
+      int level = item == "-" ? -1 : level_named(item);
+      if ((level < 0 && item != "-") || count == 3) {
+        std::fprintf(stderr,
+                     "kvor: --bots online needs one to three levels (helppo, normaali, vaikea, mestari, - "
+                     "for a person), not '%s'\n",
+                     args.value("--bots").c_str());
+        return 2;
+      }
+      net_options.computer[count++] = int8_t(level);
+    }
+    if (count == 1) net_options.computer[1] = net_options.computer[2] = net_options.computer[0];
+  }
   if (args.has("--net-log")) net_options.log_path = machine::argument_path(args.value("--net-log"));
   if (args.has("--net-start")) {
     const std::string& n = args.value("--net-start");

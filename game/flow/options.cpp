@@ -20,7 +20,8 @@ const std::vector<ProgramOption> kProgramOptions = {
     {"--net-start", "N", "host: start as soon as N machines (2-3) are in", 1},
     {"--net-log", "FILE", "an online game's confirmed controls and hashes to FILE", 1},
     {"--match", "N", "with --headless: N rounds of computers, a line per player", 1},
-    {"--bots", "L1,L2[,L3]", "levels for --match: helppo, normaali, vaikea, mestari, 1-4", 1},
+    {"--bots", "L1,L2[,L3]", "computers' levels (helppo...mestari, 1-4; - a person) for --match or online",
+     1},
 };
 
 bool parse_program_args(int argc, char** argv, ProgramArgs* out) {

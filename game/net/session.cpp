@@ -9,6 +9,7 @@
 
 #include "battle/frame_loop.h"
 #include "battle/round_setup.h"
+#include "bots/bot.h"
 #include "flow/config.h"
 #include "flow/round_screens.h"
 #include "machine.h"
@@ -33,21 +34,22 @@ constexpr double kFrameMs = 1000.0 / 70.086;
 constexpr int kJoinWaitMs = 5000;  // a host that does not answer in this time is not there
 constexpr int kLingerMs = 6000;    // at the end, time for the others to get there too
 constexpr int kInputsEveryMs = 25;
-constexpr int kLineMs = 4000;      // a closing line stays this long unless a key is pressed
+constexpr int kLineMs = 4000;  // a closing line stays this long unless a key is pressed
 
 // Scan codes read here.
 constexpr int kEsc = 0x01, kKey1 = 0x02, kKey3 = 0x04, kEnter = 0x1C, kF1 = 0x3B, kF3 = 0x3D;
+constexpr int kKeyT = 0x14;  // the computer on this machine's player, and its level
 
 // What this machine knows of another one.
 struct Remote {
-  int peer = -1;        // network peer number, -1 when not linked directly
-  uint32_t heard = 0;   // when it last sent anything, ms
+  int peer = -1;               // network peer number, -1 when not linked directly
+  uint32_t heard = 0;          // when it last sent anything, ms
   int32_t ack[kPlayers] = {};  // frames it has of each player
-  int32_t frame = 0;    // its next frame as it last said
+  int32_t frame = 0;           // its next frame as it last said
   bool paused = false;
   int32_t pause_frame = 0;  // the frame it stopped before: machines behind run up to it
   int32_t reached = -1;     // the latest such frame it has said
-  bool hello = false;   // in the game (the host has taken its hello)
+  bool hello = false;       // in the game (the host has taken its hello)
 };
 
 int lowest_player(uint8_t mask) {
@@ -58,7 +60,9 @@ int lowest_player(uint8_t mask) {
 
 class Session {
  public:
-  explicit Session(const SessionOptions& o) : opt_(o), host_(o.host) {}
+  explicit Session(const SessionOptions& o) : opt_(o), host_(o.host) {
+    for (int p = 0; p < kPlayers; ++p) computer_[p] = o.computer[p];
+  }
   ~Session();
   void run();
 
@@ -116,8 +120,8 @@ class Session {
   bool started_ = false;
   bool connected_ = false;
   std::unique_ptr<Rollback> rb_;
-  std::string line_;   // what ended the game, shown at its end
-  std::string note_;   // a passing line in the battle (a peer dropped)
+  std::string line_;  // what ended the game, shown at its end
+  std::string note_;  // a passing line in the battle (a peer dropped)
   bool ended_ = false;
   bool finished_ = false;
   int64_t bad_packets_ = 0;
@@ -135,6 +139,12 @@ class Session {
   uint64_t battle_started_bytes_ = 0;
   OnlineGame kept_;  // the game as every machine agreed on it, kept as a replay
   bool keeping_ = false;
+  // Computers on the players this machine drives: they see its screen, their controls
+  // are its own.
+  int8_t computer_[kPlayers] = {-1, -1, -1};
+  bots::Bot bot_[kPlayers];
+  void toggle_computer();
+  uint8_t own_controls(int p);
 };
 
 using MapFiles = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
@@ -538,7 +548,8 @@ void Session::take_pause(int m, const Packet& p) {
 
 bool Session::paused() const {
   for (int m = 0; m < kMachines; ++m)
-    if (m != me_ && (gone_ & (1 << m)) == 0 && remote_[m].paused && rb_->frame() >= remote_[m].pause_frame) return true;
+    if (m != me_ && (gone_ & (1 << m)) == 0 && remote_[m].paused && rb_->frame() >= remote_[m].pause_frame)
+      return true;
   return false;
 }
 
@@ -682,6 +693,12 @@ void Session::draw_lobby() {
                   m == me_ ? " (sin\x84)" : "", players.empty() ? "ei pelaajaa" : "pelaaja", players.c_str());
     putstr(&sysfont, 40, y, txt, 252, virseg);
     y += 10;
+    for (int p = 0; m == me_ && p < kPlayers; ++p)
+      if ((drives_[m] & (1 << p)) && computer_[p] >= 0) {
+        std::snprintf(txt, sizeof txt, "  pelaaja %d: Tietokone, %s", p + 1, bots::kLevelNames[computer_[p]]);
+        putstr(&sysfont, 40, y, txt, 252, virseg);
+        y += 10;
+      }
   }
   const uint8_t* s = nullptr;
   uint8_t bytes[kConfigBytes];
@@ -694,13 +711,16 @@ void Session::draw_lobby() {
   if (s) {
     // Playmode, Rounds, Selectedmap, Randommap, ..., Player3 are the file's first bytes.
     if (s[0] == 1)
-      std::snprintf(txt, sizeof txt, "Kierroksia %d, %s", s[1], s[6] == 1 ? "kolme pelaajaa" : "kaksi pelaajaa");
+      std::snprintf(txt, sizeof txt, "Kierroksia %d, %s", s[1],
+                    s[6] == 1 ? "kolme pelaajaa" : "kaksi pelaajaa");
     else
-      std::snprintf(txt, sizeof txt, "Kierroksia rajaton, %s", s[6] == 1 ? "kolme pelaajaa" : "kaksi pelaajaa");
+      std::snprintf(txt, sizeof txt, "Kierroksia rajaton, %s",
+                    s[6] == 1 ? "kolme pelaajaa" : "kaksi pelaajaa");
     putstr(&sysfont, 40, 100, txt, 252, virseg);
     std::snprintf(txt, sizeof txt, "Kartta: %s", s[3] == 1 ? "satunnainen" : "valittu");
     putstr(&sysfont, 40, 110, txt, 252, virseg);
   }
+  putstr(&sysfont, 40, 124, "T: tietokone ja sen taso", 252, virseg);
   putstr(&sysfont, 40, 134, "1, 2, 3: valitse pelaaja", 252, virseg);
   if (host_) putstr(&sysfont, 40, 144, "F1: aloita peli", 252, virseg);
   putstr(&sysfont, 40, 154, "Esc: poistu", 252, virseg);
@@ -732,7 +752,9 @@ bool Session::lobby() {
       if (key[k] != 0) now = k;
     if (key[kEsc] != 0) now = kEsc;
     if (key[kF1] != 0 || key[kEnter] != 0) now = kF1;
+    if (key[kKeyT] != 0) now = kKeyT;
     if (now != held && now != 0) {
+      if (now == kKeyT) toggle_computer();
       if (now == kEsc) {
         if (!host_) send_leave(Reason::Quit, 0);
         return false;
@@ -790,10 +812,12 @@ void Session::make_rollback() {
                                    [this](int32_t f, const FrameInput& in, const World& after) {
                                      if (confirmed_sink) confirmed_sink(f, in);
                                      kept_.frames.push_back(in);
-                                     if ((f + 1) % kHashInterval == 0) kept_.hashes.push_back(world_hash(after));
+                                     if ((f + 1) % kHashInterval == 0)
+                                       kept_.hashes.push_back(world_hash(after));
                                      if (log_)
-                                       std::fprintf(log_, "%d %d %d %d %016llx\n", f, in.controls[0], in.controls[1],
-                                                    in.controls[2], (unsigned long long)world_hash(after));
+                                       std::fprintf(log_, "%d %d %d %d %016llx\n", f, in.controls[0],
+                                                    in.controls[1], in.controls[2],
+                                                    (unsigned long long)world_hash(after));
                                    });
 }
 
@@ -814,8 +838,8 @@ void Session::setup_battle() {
   }
   settings_from_bytes(settings_);
   if (log_) {
-    std::fprintf(log_, "# machine %d drives %d seed %u map %d maps %d settings", me_ + 1, drives_[me_], seed_, map_,
-                 int(MAPS));
+    std::fprintf(log_, "# machine %d drives %d seed %u map %d maps %d settings", me_ + 1, drives_[me_], seed_,
+                 map_, int(MAPS));
     for (uint8_t b : settings_) std::fprintf(log_, " %02x", b);
     std::fprintf(log_, "\n");
   }
@@ -830,6 +854,9 @@ void Session::setup_battle() {
     for (auto& f : maps_)
       if (!f.first.empty()) kept_.map_files.push_back(f);
   }
+  // Their own generators, seeded apart on every machine; nothing of the battle's.
+  for (int p = 0; p < kPlayers; ++p)
+    bot_[p].start(p, std::max<int>(0, computer_[p]), seed_ ^ (0xB07u * uint32_t(me_ + 1)));
   fadeout(0);
   start_battle(settings_, map_, seed_);
   movetausta();
@@ -942,9 +969,8 @@ void Session::battle() {
       rtt_checked = rb_->frame();
     }
     uint8_t held[kPlayers] = {};
-    const Tank* tanks[kPlayers] = {&player1, &player2, &player3};
     for (int p = 0; p < kPlayers; ++p)
-      if (rb_->local() & (1 << p)) held[p] = keyboard_controls(*tanks[p]);
+      if (rb_->local() & (1 << p)) held[p] = own_controls(p);
     rb_->local_controls(held);
     Rollback::Step step = rb_->step();
     send_inputs();
@@ -968,7 +994,8 @@ void Session::battle() {
       if (!results()) break;
       continue;
     }
-    if (!note_.empty()) putstr(&sysfont, 160 - strwidth(&sysfont, note_.c_str()) / 2, 185, note_.c_str(), 252, virseg);
+    if (!note_.empty())
+      putstr(&sysfont, 160 - strwidth(&sysfont, note_.c_str()) / 2, 185, note_.c_str(), 252, virseg);
     draw(virseg);
     pace();
   }
@@ -989,6 +1016,20 @@ void Session::linger() {
     send_inputs();
     pump(10);
   }
+}
+
+// Off, then each level in turn, for the players this machine drives now.
+void Session::toggle_computer() {
+  for (int p = 0; p < kPlayers; ++p)
+    if (drives_[me_] & (1 << p))
+      computer_[p] = int8_t(computer_[p] + 1 >= bots::kLevels ? -1 : computer_[p] + 1);
+  lobby_dirty_ = true;
+}
+
+uint8_t Session::own_controls(int p) {
+  if (computer_[p] >= 0) return bot_[p].think();
+  const Tank* tanks[kPlayers] = {&player1, &player2, &player3};
+  return keyboard_controls(*tanks[p]);
 }
 
 void Session::run() {

@@ -19,6 +19,9 @@ struct SessionOptions {
   uint16_t port = kDefaultPort;
   std::string log_path;         // when set: every confirmed frame's controls and world hash
   int start_with = 0;           // a host starts by itself once this many machines are in
+  // A computer of this level on each player this machine drives (its controls go out as
+  // the machine's own); -1 a person at the keyboard.
+  int8_t computer[3] = {-1, -1, -1};
 };
 
 // Reads "HOST", "HOST:PORT" or "PORT" (for --host); false for a port outside 1-65535.
