@@ -23,27 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display: the first whose server answers a client.
-display=""
-for n in $(seq 141 210); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  ready=""
-  for _ in $(seq 100); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      ready=1
-      break
-    fi
-    sleep 0.1
-  done
-  if [ -n "$ready" ]; then
-    display=":$n"
-    break
-  fi
-  xvfb_pid=""
-done
+# A display of its own.
+. "$(dirname "$0")/support/xvfb.sh"
+start_xvfb 141 210
 [ -n "$display" ] || result fail "no display could be started"
 export DISPLAY=$display
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
