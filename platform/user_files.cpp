@@ -12,6 +12,9 @@ namespace machine {
 
 namespace {
 
+// The game directory itself, where a plain name is the file beside the game.
+const std::string kHere(1, '.');
+
 std::string user;
 std::string pictures;
 
@@ -59,15 +62,15 @@ namespace detail {
 
 void choose_user_dirs() {
   if (::access(".", W_OK) == 0) {
-    user = ".";
-    pictures = ".";
+    user = kHere;
+    pictures = kHere;
     return;
   }
   std::string home = env("HOME");
   std::string config_home = env("XDG_CONFIG_HOME");
   if (config_home.empty() || config_home[0] != '/') config_home = home.empty() ? "" : home + "/.config";
-  user = config_home.empty() ? "." : config_home + "/kvor";
-  if (!make_dirs(user)) user = ".";
+  user = config_home.empty() ? kHere : config_home + "/kvor";
+  if (!make_dirs(user)) user = kHere;
   pictures = env("XDG_PICTURES_DIR");
   if (pictures.empty() || pictures[0] != '/') pictures = pictures_from_user_dirs(config_home, home);
   if (pictures.empty() || !make_dirs(pictures)) pictures = user;
@@ -75,8 +78,8 @@ void choose_user_dirs() {
 
 }  // namespace detail
 
-const std::string& user_dir() { return user.empty() ? (user = ".") : user; }
-const std::string& pictures_dir() { return pictures.empty() ? (pictures = user_dir()) : pictures; }
-std::string user_path(const std::string& name) { return user_dir() == "." ? name : user_dir() + "/" + name; }
+const std::string& user_dir() { return user.empty() ? kHere : user; }
+const std::string& pictures_dir() { return pictures.empty() ? user_dir() : pictures; }
+std::string user_path(const std::string& name) { return user_dir() == kHere ? name : user_dir() + "/" + name; }
 
 }  // namespace machine

@@ -24,7 +24,7 @@ uint8_t* other_memory(uint16_t where);  // the screen, or the scratch surface
 // In the header, as every pixel drawn asks it.
 inline uint8_t* surface_memory(uint16_t where) {
   unsigned i = unsigned(where) - surface_detail::kFirstHandle;
-  if (i < unsigned(surface_detail::buffer_count)) return surface_detail::buffers[i];
+  if (i < 256 && i < unsigned(surface_detail::buffer_count)) return surface_detail::buffers[i];
   return surface_detail::other_memory(where);
 }
 
