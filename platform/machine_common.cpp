@@ -531,6 +531,10 @@ void poll() {
   current().poll();
 }
 
+void key_read() {
+  if (detail::backend()) detail::backend()->key_read();
+}
+
 uint64_t calls() { return core.calls; }
 
 std::string start_dir() { return core.start_dir; }

@@ -81,6 +81,7 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual void poll() = 0;
+  virtual void key_read() {}
   virtual void delay_ms(int ms) = 0;
   virtual void wait_retrace() = 0;
   virtual void mode_changed() {}

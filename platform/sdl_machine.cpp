@@ -310,6 +310,7 @@ class SdlMachine : public Backend, public Viewer {
       force_ = true;
     }
     SDL_Event e;
+    for (bool& made : made_in_pass_) made = false;
     while (SDL_PollEvent(&e)) handle(e);
     // A click's release may come a pass after its press, as the X server hands them on:
     // a press stays a click that the game will read for a short while, not only for one pass.
@@ -423,9 +424,34 @@ class SdlMachine : public Backend, public Viewer {
       return;
     }
     if (!down && !held_[usage]) return;  // went down before the window had the keys
+    if (down && tapped_[usage]) let_go(usage);
+    if (!down && made_in_pass_[usage] && !viewer_) {
+      // Down and up in one pass: the game would never see it held. It goes up once the
+      // game has read the key table (key_read).
+      tapped_[usage] = true;
+      taps_ += 1;
+      reads_since_tap_ = 0;
+      return;
+    }
+    if (down) made_in_pass_[usage] = true;
     deliver(usage, down);
   }
 
+  void let_go(int usage) {
+    tapped_[usage] = false;
+    taps_ -= 1;
+    deliver(usage, false);
+  }
+
+ public:
+  // The first read after a tap sees it held; the next one lets it go.
+  void key_read() override {
+    if (taps_ == 0 || ++reads_since_tap_ < 2) return;
+    for (int usage = 0; usage < SDL_NUM_SCANCODES && taps_ > 0; ++usage)
+      if (tapped_[usage]) let_go(usage);
+  }
+
+ private:
   void deliver(int usage, bool down) {
     uint8_t bytes[keymap::kMaxBytes];
     int n = keymap::set1_bytes(usage, down, bytes);
@@ -445,6 +471,8 @@ class SdlMachine : public Backend, public Viewer {
 
   // Without the focus no key, and no pad, is heard going up.
   void release_all() {
+    for (bool& t : tapped_) t = false;
+    taps_ = 0;
     for (int usage = 0; usage < int(sizeof held_); ++usage) {
       if (held_[usage]) deliver(usage, false);
     }
@@ -788,6 +816,10 @@ class SdlMachine : public Backend, public Viewer {
 
   bool held_[SDL_NUM_SCANCODES] = {};
   bool swallowed_[SDL_NUM_SCANCODES] = {};
+  bool made_in_pass_[SDL_NUM_SCANCODES] = {};
+  bool tapped_[SDL_NUM_SCANCODES] = {};  // its release is held back until the game reads keys
+  int taps_ = 0;
+  int reads_since_tap_ = 0;
   bool viewer_ = false;
   bool viewer_held_[128] = {};
   bool viewer_pressed_[128] = {};

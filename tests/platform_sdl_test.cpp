@@ -246,9 +246,35 @@ TEST_F(DummySdl, AltEnterSwitchesFullscreenAndTheGameSeesNoEnter) {
   // Enter alone is the game's.
   key_bytes.clear();
   push_key(SDL_SCANCODE_RETURN, true);
+  settle();
   push_key(SDL_SCANCODE_RETURN, false);
   settle();
   EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x1C, 0x9C}));
+}
+
+// A key that goes down and up within one pass of input stays down until the game has
+// read the key table once, so a quick tap is seen by a loop that looks once a frame.
+TEST_F(DummySdl, ATapIsHeldUntilTheGameHasReadTheKeys) {
+  START_OR_SKIP();
+  key_bytes.clear();
+  push_key(SDL_SCANCODE_ESCAPE, true);
+  push_key(SDL_SCANCODE_ESCAPE, false);
+  settle();
+  machine::delay_ms(50);  // passes of input without a look at the keys
+  EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01}));
+  machine::key_read();  // the game's look: it sees Esc held
+  settle();
+  EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01}));
+  machine::key_read();  // the next one lets it go
+  settle();
+  EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01, 0x81}));
+  // Held over a pass, a key goes up when it is let go, read or not.
+  key_bytes.clear();
+  push_key(SDL_SCANCODE_ESCAPE, true);
+  settle();
+  push_key(SDL_SCANCODE_ESCAPE, false);
+  settle();
+  EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01, 0x81}));
 }
 
 // PrintScreen writes what is shown as numbered indexed PNGs and reaches the game as no key.

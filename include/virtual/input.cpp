@@ -14,6 +14,7 @@ template class Polled<uint8_t>;
 
 int16_t KeyTable::operator[](int code) const {
   machine::poll();
+  machine::key_read();
   return raw(code);
 }
 
