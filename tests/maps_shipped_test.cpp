@@ -11,6 +11,7 @@
 #include "battle/frame_loop.h"
 #include "battle/hits.h"
 #include "battle/round_setup.h"
+#include "editor/mapcheck.h"
 #include "flow/config.h"
 #include "flow/flow.h"
 #include "flow/round_screens.h"
@@ -125,24 +126,13 @@ class MapsShipped : public ::testing::Test {
 std::string* MapsShipped::previous_ = nullptr;
 std::vector<uint8_t> MapsShipped::hulls_;
 
-// A DOS name in lower case: 1-8 of a-z, 0-9 and _, then ".map".
-bool lower_case_8_3(const std::string& name) {
-  size_t dot = name.size() >= 4 ? name.size() - 4 : 0;
-  if (dot < 1 || dot > 8 || name.compare(dot, 4, ".map") != 0) return false;
-  for (size_t i = 0; i < dot; ++i) {
-    char c = name[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  }
-  return true;
-}
-
 TEST_F(MapsShipped, AtLeastTwelveMapsNamedAndWrittenAsTheGameExpects) {
   ASSERT_EQ(hulls_.size(), 28800u);
   ASSERT_GE(files_.size(), 12u);
   bool surfaces[3] = {};
   int bushes = 0, mines = 0;
   for (const std::string& file : files_) {
-    EXPECT_TRUE(lower_case_8_3(file)) << file;
+    EXPECT_TRUE(mapfile_name_ok(file)) << file;  // the editor saves only such names
     std::string bytes = test::read_file("maps/" + file);
     ASSERT_GE(bytes.size(), 2u) << file;
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << file;

@@ -3,32 +3,8 @@
 # back headless in step and in the window until Esc. Usage: window_replay.sh KVOR.
 set -u
 kvor=$(realpath "$1")
-result() {
-  if [ "$1" = pass ]; then echo "window_replay: 1 passed, 0 failed"; exit 0; fi
-  echo "window_replay: $2"
-  echo "window_replay: 0 passed, 1 failed"
-  exit 1
-}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || result fail "$tool is not installed"
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-window-replay-XXXXXX")
-xvfb_pid=""
-kvor_pid=""
-cleanup() {
-  [ -n "$kvor_pid" ] && kill "$kvor_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own.
 . "$(dirname "$0")/support/xvfb.sh"
-start_xvfb 141 210
-[ -n "$display" ] || result fail "no display could be started"
-export DISPLAY=$display
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+window_test_begin window_replay 141 210
 
 cp -a "$(dirname "$kvor")"/. "$work"/
 rm -f "$work/kvor.cfg" "$work/last.kvr"

@@ -3,33 +3,8 @@
 # with status 0 within a few seconds. Usage: window_smoke.sh KVOR.
 set -u
 kvor=$(realpath "$1")
-result() {
-  if [ "$1" = pass ]; then echo "window_smoke: 1 passed, 0 failed"; exit 0; fi
-  echo "window_smoke: $2"
-  echo "window_smoke: 0 passed, 1 failed"
-  exit 1
-}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || result fail "$tool is not installed"
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-window-XXXXXX")
-xvfb_pid=""
-kvor_pid=""
-cleanup() {
-  [ -n "$kvor_pid" ] && kill "$kvor_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own.
 . "$(dirname "$0")/support/xvfb.sh"
-start_xvfb 71 140
-[ -n "$display" ] || result fail "no display could be started"
-export DISPLAY=$display
-# The X and SDL libraries keep some memory to the end on purpose; that is not ours to report.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+window_test_begin window_smoke 71 140
 
 cp -a "$(dirname "$kvor")"/. "$work"/
 rm -f "$work/kvor.cfg"

@@ -91,6 +91,8 @@ class Session {
   void drop(int m);
   void send_to(int m, const Packet& p, bool reliable);
   void broadcast(const Packet& p, int except = -1);
+  // Who is in and who drives which player, to every machine.
+  void broadcast_lobby();
   void send_inputs();
   void send_pause(bool on);
   void send_leave(Reason r, int32_t frame);
@@ -221,6 +223,14 @@ void Session::broadcast(const Packet& p, int except) {
     if (m != me_ && m != except && remote_[m].peer >= 0 && (remote_[m].hello || !host_)) send_to(m, p, true);
 }
 
+void Session::broadcast_lobby() {
+  Packet lobby;
+  lobby.type = Type::Lobby;
+  lobby.present = present_;
+  std::memcpy(lobby.drives, drives_, sizeof drives_);
+  broadcast(lobby);
+}
+
 void Session::pump(int wait_ms) {
   uint32_t until = mn::now_ms() + uint32_t(std::max(wait_ms, 0));
   for (;;) {
@@ -298,11 +308,7 @@ void Session::drop(int m) {
     present_ &= uint8_t(~(1 << m));
     drives_[m] = 0;
     lobby_dirty_ = true;
-    Packet lobby;
-    lobby.type = Type::Lobby;
-    lobby.present = present_;
-    std::memcpy(lobby.drives, drives_, sizeof drives_);
-    broadcast(lobby);
+    broadcast_lobby();
     return;
   }
   gone_ |= uint8_t(1 << m);
@@ -394,11 +400,7 @@ void Session::from_joiner(int m, const Packet& p) {
       drives_[m] = free ? uint8_t(1 << (lowest_player(free) - 1)) : 0;
       present_ |= uint8_t(1 << m);
       lobby_dirty_ = true;
-      Packet lobby;
-      lobby.type = Type::Lobby;
-      lobby.present = present_;
-      std::memcpy(lobby.drives, drives_, sizeof drives_);
-      broadcast(lobby);
+      broadcast_lobby();
       break;
     }
     case Type::Choose: {
@@ -409,11 +411,7 @@ void Session::from_joiner(int m, const Packet& p) {
         if (o != m) others |= drives_[o];
       if ((want & ~allowed()) == 0 && (want & others) == 0) drives_[m] = want;
       lobby_dirty_ = true;
-      Packet lobby;
-      lobby.type = Type::Lobby;
-      lobby.present = present_;
-      std::memcpy(lobby.drives, drives_, sizeof drives_);
-      broadcast(lobby);
+      broadcast_lobby();
       break;
     }
     case Type::Inputs:
@@ -764,11 +762,7 @@ bool Session::lobby() {
         if (host_) {
           uint8_t others = drives_[1] | drives_[2];
           if ((want & allowed() & ~others) != 0) drives_[0] = want;
-          Packet lobby;
-          lobby.type = Type::Lobby;
-          lobby.present = present_;
-          std::memcpy(lobby.drives, drives_, sizeof drives_);
-          broadcast(lobby);
+          broadcast_lobby();
           lobby_dirty_ = true;
         } else if (remote_[0].hello) {
           Packet choose;

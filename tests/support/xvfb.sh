@@ -28,3 +28,32 @@ start_xvfb() {
   done
   return 1
 }
+
+# The start of a window test called `name` (the closing line's word): result pass|fail WHY
+# prints the closing line and leaves; the tools are checked; `work` is a fresh directory;
+# an X server of its own from display FIRST..LAST; at exit the game (kvor_pid), the server
+# and the directory go.
+window_test_begin() {
+  test_name=$1
+  result() {
+    if [ "$1" = pass ]; then echo "$test_name: 1 passed, 0 failed"; exit 0; fi
+    echo "$test_name: $2"
+    echo "$test_name: 0 passed, 1 failed"
+    exit 1
+  }
+  for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || result fail "$tool is not installed"
+  done
+  work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-$test_name-XXXXXX")
+  kvor_pid=""
+  cleanup() {
+    [ -n "$kvor_pid" ] && kill "$kvor_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+  start_xvfb "$2" "$3" || result fail "no display could be started"
+  export DISPLAY=$display
+  # The X and SDL libraries keep some memory to the end on purpose; that is not ours to report.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+}
