@@ -65,9 +65,9 @@ void delay_ms(int ms);
 // port, so no polling loop can starve the machine; the SDL machine sleeps briefly here
 // when the game is only waiting, the headless machine advances virtual time a little.
 void poll();
-// Called by the key table right after its poll, as the game reads a key: a key that went
-// down and up again within one pass of the SDL machine stays down until the game has
-// read the table once, as a click does (a quick tap, xdotool's `key`).
+// Called by the key table right after its poll, as the game reads a key: in the SDL
+// machine a key let go before the game has read the table twice and 20 ms have passed
+// stays down until then, as a click does (a quick tap, xdotool's `key`).
 void key_read();
 
 // Interrupt vectors 9 (keyboard, IRQ 1) and 0x1C (user timer tick, 1193182 / 65536 Hz).

@@ -310,7 +310,6 @@ class SdlMachine : public Backend, public Viewer {
       force_ = true;
     }
     SDL_Event e;
-    for (bool& made : made_in_pass_) made = false;
     while (SDL_PollEvent(&e)) handle(e);
     // A click's release may come a pass after its press, as the X server hands them on:
     // a press stays a click that the game will read for a short while, not only for one pass.
@@ -425,16 +424,24 @@ class SdlMachine : public Backend, public Viewer {
     }
     if (!down && !held_[usage]) return;  // went down before the window had the keys
     if (down && tapped_[usage]) let_go(usage);
-    if (!down && made_in_pass_[usage] && !viewer_) {
-      // Down and up in one pass: the game would never see it held. It goes up once the
-      // game has read the key table (key_read).
+    if (!down && !viewer_ && !seen_held(usage)) {
+      // A quick tap the game may not have looked at: it goes up once the game has read
+      // the key table (key_read).
       tapped_[usage] = true;
       taps_ += 1;
-      reads_since_tap_ = 0;
       return;
     }
-    if (down) made_in_pass_[usage] = true;
+    if (down && !repeat) {
+      made_ns_[usage] = now();
+      reads_at_make_[usage] = key_reads_;
+    }
     deliver(usage, down);
+  }
+
+  // A key counts as seen held once the game has read the key table twice since it went
+  // down and a loop of reads has had 20 ms (more than a battle frame) to come round to it.
+  bool seen_held(int usage) const {
+    return key_reads_ - reads_at_make_[usage] >= 2 && now() - made_ns_[usage] >= kTapHoldNs;
   }
 
   void let_go(int usage) {
@@ -444,11 +451,11 @@ class SdlMachine : public Backend, public Viewer {
   }
 
  public:
-  // The first read after a tap sees it held; the next one lets it go.
   void key_read() override {
-    if (taps_ == 0 || ++reads_since_tap_ < 2) return;
+    ++key_reads_;
+    if (taps_ == 0) return;
     for (int usage = 0; usage < SDL_NUM_SCANCODES && taps_ > 0; ++usage)
-      if (tapped_[usage]) let_go(usage);
+      if (tapped_[usage] && seen_held(usage)) let_go(usage);
   }
 
  private:
@@ -816,10 +823,12 @@ class SdlMachine : public Backend, public Viewer {
 
   bool held_[SDL_NUM_SCANCODES] = {};
   bool swallowed_[SDL_NUM_SCANCODES] = {};
-  bool made_in_pass_[SDL_NUM_SCANCODES] = {};
+  int64_t made_ns_[SDL_NUM_SCANCODES] = {};
+  uint64_t reads_at_make_[SDL_NUM_SCANCODES] = {};
+  uint64_t key_reads_ = 0;
   bool tapped_[SDL_NUM_SCANCODES] = {};  // its release is held back until the game reads keys
   int taps_ = 0;
-  int reads_since_tap_ = 0;
+  static constexpr int64_t kTapHoldNs = 20'000'000;
   bool viewer_ = false;
   bool viewer_held_[128] = {};
   bool viewer_pressed_[128] = {};

@@ -111,6 +111,12 @@ class DummySdl : public ::testing::Test {
   }
   // The machine takes what was pushed at its next pass of input.
   static void settle() { machine::delay_ms(3); }
+  // The game looking at the key table while a key is held, long enough to have seen it.
+  static void game_looks() {
+    machine::key_read();
+    machine::delay_ms(25);
+    machine::key_read();
+  }
   static void push_key(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -247,13 +253,15 @@ TEST_F(DummySdl, AltEnterSwitchesFullscreenAndTheGameSeesNoEnter) {
   key_bytes.clear();
   push_key(SDL_SCANCODE_RETURN, true);
   settle();
+  game_looks();
   push_key(SDL_SCANCODE_RETURN, false);
   settle();
   EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x1C, 0x9C}));
 }
 
-// A key that goes down and up within one pass of input stays down until the game has
-// read the key table once, so a quick tap is seen by a loop that looks once a frame.
+// A key let go before the game has looked at it stays down until the game has read the
+// key table and a loop of reads has had time to come round, so a quick tap is seen by a
+// loop that looks once a frame and by one that looks at many keys in turn.
 TEST_F(DummySdl, ATapIsHeldUntilTheGameHasReadTheKeys) {
   START_OR_SKIP();
   key_bytes.clear();
@@ -268,10 +276,23 @@ TEST_F(DummySdl, ATapIsHeldUntilTheGameHasReadTheKeys) {
   machine::key_read();  // the next one lets it go
   settle();
   EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01, 0x81}));
-  // Held over a pass, a key goes up when it is let go, read or not.
+  // A loop that reads many keys in a row does not let it go before it can come round.
+  key_bytes.clear();
+  push_key(SDL_SCANCODE_ESCAPE, true);
+  push_key(SDL_SCANCODE_ESCAPE, false);
+  settle();
+  for (int i = 0; i < 5; ++i) machine::key_read();
+  settle();
+  EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01}));
+  machine::delay_ms(25);
+  machine::key_read();
+  settle();
+  EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01, 0x81}));
+  // Held while the game has looked, a key goes up the moment it is let go.
   key_bytes.clear();
   push_key(SDL_SCANCODE_ESCAPE, true);
   settle();
+  game_looks();
   push_key(SDL_SCANCODE_ESCAPE, false);
   settle();
   EXPECT_EQ(key_bytes, (std::vector<uint8_t>{0x01, 0x81}));
