@@ -27,8 +27,10 @@ namespace {
 
 Backend* current_backend = nullptr;
 std::atomic<bool> stop_signal{false};
+std::atomic<bool> continue_signal{false};
 
 extern "C" void on_stop_signal(int) { stop_signal.store(true); }
+extern "C" void on_continue_signal(int) { continue_signal.store(true); }
 
 // floor(a * b / c) and ceil(a * b / c) without overflow for the lifetimes we meet.
 uint64_t mul_div_floor(uint64_t a, uint64_t b, uint64_t c) {
@@ -191,6 +193,15 @@ void install_stop_signals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  struct sigaction resumed {};
+  resumed.sa_handler = on_continue_signal;
+  sigemptyset(&resumed.sa_mask);
+  resumed.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resumed, nullptr);
+}
+
+bool continue_signal_seen() {
+  return continue_signal.load(std::memory_order_relaxed) && continue_signal.exchange(false);
 }
 
 namespace {

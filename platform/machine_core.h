@@ -113,6 +113,8 @@ void throw_if_closed();
 
 // Ctrl-C or SIGTERM arrived since the last time this was asked.
 bool stop_signal_seen();
+// The process was stopped (Ctrl+Z, a debugger) and has gone on since the last time this was asked.
+bool continue_signal_seen();
 void install_stop_signals();
 
 // The driver position from a pointer in screen pixels, confined to the driver's range.

@@ -269,7 +269,14 @@ class SdlMachine : public Backend, public Viewer {
     return s && byte_channels(s->format);
   }
 
-  int64_t now() const { return monotonic_ns() - start_ns_; }
+  // A stopped process was away, not playing: its clock goes on from where it stopped,
+  // or the timer would deliver every tick it missed at once.
+  int64_t now() {
+    int64_t real = monotonic_ns();
+    if (continue_signal_seen() && last_real_ns_ > 0) start_ns_ += std::max<int64_t>(0, real - last_real_ns_);
+    last_real_ns_ = real;
+    return real - start_ns_;
+  }
 
   void sleep_until(int64_t t) {
     int64_t abs = start_ns_ + t;
@@ -440,7 +447,7 @@ class SdlMachine : public Backend, public Viewer {
 
   // A key counts as seen held once the game has read the key table twice since it went
   // down and a loop of reads has had 20 ms (more than a battle frame) to come round to it.
-  bool seen_held(int usage) const {
+  bool seen_held(int usage) {
     return key_reads_ - reads_at_make_[usage] >= 2 && now() - made_ns_[usage] >= kTapHoldNs;
   }
 
@@ -810,6 +817,7 @@ class SdlMachine : public Backend, public Viewer {
   Pad pads_[kPads];
 
   int64_t start_ns_ = 0;
+  int64_t last_real_ns_ = 0;  // when now() last looked
   int64_t last_pump_ = -kPumpNs;
   int64_t last_press_ = -kClickNs;
   int64_t last_look_ = -kRetraceNs;

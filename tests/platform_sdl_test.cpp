@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -299,6 +300,36 @@ TEST_F(DummySdl, ATapIsHeldUntilTheGameHasReadTheKeys) {
 }
 
 // PrintScreen writes what is shown as numbered indexed PNGs and reaches the game as no key.
+std::atomic<int> timer_ticks{0};
+void count_tick() { ++timer_ticks; }
+
+// Stopped for a second (Ctrl+Z, a debugger) and let go on, the game has not lived through
+// that second: the timer goes on from where it was instead of catching up 18 ticks at once.
+TEST_F(DummySdl, TimeStandsStillWhileTheProcessIsStopped) {
+  START_OR_SKIP();
+  machine::set_vector(machine::kTimerVector, count_tick);
+  machine::delay_ms(100);
+  pid_t parent = getpid();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    usleep(100'000);
+    kill(parent, SIGSTOP);
+    usleep(1'000'000);
+    kill(parent, SIGCONT);
+    _exit(0);
+  }
+  timer_ticks = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1600)) machine::delay_ms(10);
+  int status = 0;
+  waitpid(child, &status, 0);
+  machine::set_vector(machine::kTimerVector, nullptr);
+  // 1.6 s of wall clock, a second of it stopped: about 11 ticks, never the 29 of the whole.
+  EXPECT_LE(timer_ticks.load(), 20);
+  EXPECT_GE(timer_ticks.load(), 4);
+}
+
 TEST_F(DummySdl, PrintScreenSavesWhatIsShownAndIsNoKey) {
   START_OR_SKIP();
   std::string dir = test::temp_dir();
