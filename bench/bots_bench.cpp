@@ -34,12 +34,15 @@ void setup(uint32_t seed) {
 }
 
 // 200 rounds of level L + 1 against level L over the shipped maps, sides swapped every
-// other round: how often the stronger level wins.
+// other round (a grenade bursts a little differently for player 1): how often the
+// stronger level wins, with every tank armed with the given weapon.
 void BM_tournament(benchmark::State& state) {
   int low = int(state.range(0));
+  int weapon = int(state.range(1));
   bots::MatchResult r;
   for (auto _ : state) {
     setup(7);
+    for (uint8_t& w : Weapon) w = uint8_t(weapon);
     bots::MatchSetup m;
     m.rounds = 200;
     m.seed = 7;
@@ -53,10 +56,11 @@ void BM_tournament(benchmark::State& state) {
   state.counters["lower_wins"] = r.wins[1];
   state.counters["draws"] = r.draws;
   state.counters["upper_rate"] = double(r.wins[0]) / r.rounds;
-  std::printf("%-8s vs %-8s: %3d wins, %3d losses, %3d draws of %d (%.0f %%)\n", bots::kLevelNames[low + 1],
-              bots::kLevelNames[low], r.wins[0], r.wins[1], r.draws, r.rounds, 100.0 * r.wins[0] / r.rounds);
+  std::printf("weapon %d, %-8s vs %-8s: %3d wins, %3d losses, %3d draws of %d (%.0f %%)\n", weapon,
+              bots::kLevelNames[low + 1], bots::kLevelNames[low], r.wins[0], r.wins[1], r.draws, r.rounds,
+              100.0 * r.wins[0] / r.rounds);
 }
-BENCHMARK(BM_tournament)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_tournament)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Iterations(1)->Unit(benchmark::kSecond);
 
 // Three computers of one level in a three-player battle, each frame's thinking of all
 // three timed apart from the frame: median and worst over many rounds.

@@ -167,6 +167,43 @@ TEST_F(BotsTest, NoComputerDrivesIntoAWallOrAMineItSees) {
   EXPECT_GT(steps, 500);  // they did drive
 }
 
+// A grenade bursts into its owner's free slots: let go while the last burst's fragments
+// still fly, it bursts into a few. Out of direct reach the computer waits for the slots;
+// within it, the grenade hits before it bursts and goes at once.
+TEST_F(BotsTest, AGrenadeWaitsForFreeSlotsUnlessItHitsBeforeItBursts) {
+  Player3 = 0;
+  Weapon[0] = Weapon[1] = 1;
+  struct Case {
+    int16_t target_x;
+    bool slots_taken;
+    bool fires;
+  };
+  const Case cases[] = {{250, true, false}, {250, false, true}, {140, true, true}};
+  for (const Case& c : cases) {
+    Randommap = 0;
+    Selectedmap = 1;  // an open field
+    uusipeli();
+    player1.x = 40, player1.y = 100;
+    player2.x = c.target_x, player2.y = 100;
+    Drivers d({2, -1, -1}, 4);
+    int16_t shots = player1.laukaukset;
+    for (int f = 0; f < 5 * 70; ++f) {
+      // Fragments of an earlier burst, far from both tanks, leaving the field.
+      for (int i = 1; c.slots_taken && i <= 11; ++i) {
+        Ammus& a = player1.ammus[i];
+        if (a.lennossa != 0) continue;
+        a.lennossa = 1, a.tyyppi = 0, a.numero = 1, a.x = 300, a.y = 195, a.dir = 12, a.lentomatka = 0;
+      }
+      FrameInput in = d.controls();
+      Timer = 1 + ticks_at(f);
+      simulate_frame(in);
+    }
+    EXPECT_EQ(player1.laukaukset > shots, c.fires)
+        << "target at " << c.target_x << (c.slots_taken ? ", slots taken" : ", slots free") << ": "
+        << player1.laukaukset - shots << " shots, tank at " << player1.x << "," << player1.y;
+  }
+}
+
 TEST_F(BotsTest, TheSameSeedPlaysTheSameMatch) {
   Energia[0] = Energia[1] = Energia[2] = 6;
   bots::MatchSetup m;

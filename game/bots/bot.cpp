@@ -555,10 +555,12 @@ int Bot::shot_hits(int16_t ox, int16_t oy, int16_t d, const Aim* aims, int naims
   for (int f = 0; f < max_frames; ++f) {
     fly(s, rebounds);
     if (s.burst) {
-      // The eleven fragments from the burst point, with a fresh range.
+      // The eleven fragments from the burst point, with a fresh range. They spread apart
+      // fast: only a burst close to the target counts, so that one far off is closed in on.
+      int spread = 30 / std::max<int>(1, Bulletspeed) + 1;
       for (int a = 1; a <= 11; ++a) {
         Shot g{s.x, s.y, int16_t(2 * a), 0, 0, 0, true, false};
-        for (int k = f + 1; k < f + 1 + 60 && g.flying; ++k) {
+        for (int k = f + 1; k < f + 1 + spread && g.flying; ++k) {
           fly(g, rebounds);
           if (!g.flying) break;
           for (int i = 0; i < naims; ++i)
@@ -747,7 +749,7 @@ uint8_t Bot::think() {
   bool hurt = L.hide && me.energia * 100 <= start_energy_ * 35;
 
   // ---- Aim: every direction followed to its first hit ----
-  int hitdir = -1;
+  int hitdir = -1, hit_frame = -1;
   bool solution = false;
   bool rebound_line = false;
   Aim aims[2];
@@ -773,7 +775,8 @@ uint8_t Bot::think() {
       if (rb && !(L.rebound_after >= 0 && since_direct_ >= L.rebound_after)) break;
       for (int k = 0; k < 24 && hitdir < 0; ++k) {
         int d = (me.canDir + ((k & 1) ? (k + 1) / 2 : 24 - k / 2)) % 24;
-        if (shot_hits(me.x, me.y, int16_t(d), aims, naims, max_frames, rb) >= 0) hitdir = d, rebound_line = rb;
+        int f = shot_hits(me.x, me.y, int16_t(d), aims, naims, max_frames, rb);
+        if (f >= 0) hitdir = d, rebound_line = rb, hit_frame = f;
       }
     }
     solution = hitdir >= 0;
@@ -912,6 +915,13 @@ uint8_t Bot::think() {
     cannon_turn = turn_between(me.canDir, dir_to(s.x - me.x, s.y - me.y));
   }
   bool fire = solution && hitdir == me.canDir && steer < 0 && !resting;
+  // A grenade bursts into the free slots: let go while the last burst still flies, it
+  // bursts into a few fragments. Unless it hits before it bursts, it waits for them.
+  if (me.ase == 1 && solution && hit_frame * std::max<int>(1, Bulletspeed) >= 150) {
+    int free = 0;
+    for (int i = 0; i < std::min<int>(Maxammo, MAXAMMO); ++i) free += me.ammus[i].lennossa == 0;
+    if (free < 12) fire = false;
+  }
   // A hasty hand lets go while the cannon is still a step off, the more so the further
   // and faster the target: a real miss, not a slower hit.
   if (solution && !fire && steer < 0 && !resting && (L.early_per_100 > 0 || L.early_per_speed > 0) &&
@@ -940,16 +950,22 @@ uint8_t Bot::think() {
 
   // ---- Out of the way of shots in flight ----
   if (L.lookahead) {
+    // A shot being steered follows the cannon, which every hull turn turns too: then the
+    // plan only drives.
+    auto take = [&](uint8_t plan) {
+      if (steer >= 0) return uint8_t((out & ~(kForward | kBack)) | (plan & (kForward | kBack)));
+      uint8_t c = uint8_t((out & (kFire | kCannon)) | plan);
+      return (plan & (kLeft | kRight)) ? uint8_t(c & ~kCannon) : c;
+    };
     if (override_left_ > 0) {
       --override_left_;
-      out = uint8_t((out & (kFire | kCannon)) | override_);
-      if (override_ & (kLeft | kRight)) out &= uint8_t(~kCannon);
+      out = take(override_);
     } else if (dodge(out) >= 0 || threats_ > 0) {
       uint8_t plan = lookahead(out);
       if (plan != 0xFF) {
         override_ = plan;
         override_left_ = 6;
-        out = uint8_t((out & kFire) | plan);
+        out = take(plan);
       }
     }
   } else {
@@ -958,18 +974,19 @@ uint8_t Bot::think() {
   }
 
   // ---- Unstuck: a tank that wants to move and does not, backs off turning ----
-  // A hull that only turns to and fro on one spot (walls at its corners) is as stuck.
-  // (The quick levels turn through before it comes to that.)
-  bool hull_turn = L.turn_hold < L.think_every && (out & (kLeft | kRight)) != 0 && (out & kCannon) == 0;
+  // A hull that cannot turn where it stands (walls at its corners in a narrow way), or
+  // only turns to and fro on one spot, is as stuck.
+  bool hull_turn = (out & (kLeft | kRight)) != 0 && (out & kCannon) == 0;
   if ((out & (kForward | kBack)) || hull_turn) {
-    if (me.x == last_x_ && me.y == last_y_)
+    bool turned_through = L.turn_hold >= L.think_every && me.tankDir != last_dir_;
+    if (me.x == last_x_ && me.y == last_y_ && !turned_through)
       ++stuck_frames_;
     else
       stuck_frames_ = 0;
   } else {
     stuck_frames_ = 0;
   }
-  last_x_ = me.x, last_y_ = me.y;
+  last_x_ = me.x, last_y_ = me.y, last_dir_ = me.tankDir;
   if (stuck_frames_ > 70 && escape_left_ == 0) {
     escape_left_ = 40;
     escape_ = uint8_t(((rnd() & 1) ? kLeft : kRight) | ((out & kForward) ? kBack : kForward));

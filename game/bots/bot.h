@@ -88,7 +88,7 @@ class Bot {
   uint8_t override_ = 0;  // a look-ahead's choice of driving and turning, held for a while
   int override_left_ = 0;
   int stuck_frames_ = 0;
-  int16_t last_x_ = 0, last_y_ = 0;
+  int16_t last_x_ = 0, last_y_ = 0, last_dir_ = 0;
   int escape_left_ = 0;
   uint8_t escape_ = 0;
   int start_energy_ = 1;
