@@ -104,7 +104,7 @@ TEST_F(BotsTest, EachLevelBeatsTheLevelBelowMostRounds) {
   Energia[0] = Energia[1] = 25;
   for (int low = 0; low < bots::kLevels - 1; ++low) {
     bots::MatchSetup m;
-    m.rounds = 8;
+    m.rounds = 12;
     m.seed = 21;
     m.level[0] = low + 1;
     m.level[1] = low;
