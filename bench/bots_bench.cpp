@@ -63,32 +63,45 @@ void BM_tournament(benchmark::State& state) {
 BENCHMARK(BM_tournament)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Iterations(1)->Unit(benchmark::kSecond);
 
 // Three computers of one level in a three-player battle, each frame's thinking of all
-// three timed apart from the frame: median and worst over many rounds.
+// three timed apart from the frame: median and worst over many rounds. The same rounds
+// play three times, and each frame counts at its quickest, so that the worst is the
+// thinking's own and not a moment the core went to another process.
 void BM_think(benchmark::State& state) {
   int level = int(state.range(0));
   std::vector<double> times;
+  size_t mismatched = 0;
   for (auto _ : state) {
-    setup(3);
-    Player3 = 1;
-    const uint8_t on[3] = {1, 1, 1}, lv[3] = {uint8_t(level), uint8_t(level), uint8_t(level)};
-    using clock = std::chrono::steady_clock;
-    for (int round = 0; round < 28; ++round) {
-      bots::players().start(on, lv, 100u + uint32_t(round));
-      Randommap = 0;
-      Selectedmap = uint8_t(round % std::max<int>(1, MAPS));
-      uusipeli();
-      for (int f = 0; f < 70 * 60; ++f) {
-        auto t0 = clock::now();
-        FrameInput in = bots::players().controls();
-        auto t1 = clock::now();
-        times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        Timer = 1 + int32_t(int64_t(f) * 182065 / 700860);
-        simulate_frame(in);
-        int out = (player1.energia <= 0) + (player2.energia <= 0) + (player3.energia <= 0);
-        if (out >= 2 && explotion.toiminnassa == 0) break;
+    for (int pass = 0; pass < 3; ++pass) {
+      setup(3);
+      Player3 = 1;
+      const uint8_t on[3] = {1, 1, 1}, lv[3] = {uint8_t(level), uint8_t(level), uint8_t(level)};
+      using clock = std::chrono::steady_clock;
+      size_t n = 0;
+      for (int round = 0; round < 28; ++round) {
+        bots::players().start(on, lv, 100u + uint32_t(round));
+        Randommap = 0;
+        Selectedmap = uint8_t(round % std::max<int>(1, MAPS));
+        uusipeli();
+        for (int f = 0; f < 70 * 60; ++f) {
+          auto t0 = clock::now();
+          FrameInput in = bots::players().controls();
+          auto t1 = clock::now();
+          double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+          if (pass == 0)
+            times.push_back(us);
+          else if (n < times.size())
+            times[n] = std::min(times[n], us);
+          ++n;
+          Timer = 1 + int32_t(int64_t(f) * 182065 / 700860);
+          simulate_frame(in);
+          int out = (player1.energia <= 0) + (player2.energia <= 0) + (player3.energia <= 0);
+          if (out >= 2 && explotion.toiminnassa == 0) break;
+        }
       }
+      if (n != times.size()) ++mismatched;  // the passes must play the same frames
     }
   }
+  if (mismatched) state.SkipWithError("the passes played different rounds");
   std::sort(times.begin(), times.end());
   double median = times[times.size() / 2], p99 = times[times.size() * 99 / 100], worst = times.back();
   state.counters["frames"] = double(times.size());
