@@ -123,6 +123,8 @@ void queue_key_byte(uint8_t byte) {
   core.key_queue[core.key_tail++] = byte;
 }
 
+bool key_queue_crowded() { return static_cast<uint8_t>(core.key_tail - core.key_head) >= 128; }
+
 namespace {
 
 int16_t pad_keys[3][6];  // the keys a pad holds for its player, in the order of the pad's bits

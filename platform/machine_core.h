@@ -102,6 +102,8 @@ void reset_core(uint32_t seed);
 
 // Keyboard bytes wait here until the next delivery; a full queue drops the newest.
 void queue_key_byte(uint8_t byte);
+// Half the queue waits: the game has not come round to it for a while.
+bool key_queue_crowded();
 // One keyboard handler call per queued byte, the port holding that byte meanwhile.
 void deliver_keys();
 // Timer handler calls for every tick up to t_ns not yet delivered.

@@ -442,6 +442,9 @@ class SdlMachine : public Backend, public Viewer {
       made_ns_[usage] = now();
       reads_at_make_[usage] = key_reads_;
     }
+    // A game that stalls while a key is held is flooded with its repeats; they must not
+    // fill the queue and push out the key's release, or the key sticks.
+    if (down && repeat && key_queue_crowded()) return;
     deliver(usage, down);
   }
 

@@ -300,6 +300,27 @@ TEST_F(DummySdl, ATapIsHeldUntilTheGameHasReadTheKeys) {
 }
 
 // PrintScreen writes what is shown as numbered indexed PNGs and reaches the game as no key.
+// A game that does not come round to the keys for a while (a stall, a stopped process)
+// gets the held key's repeats all in one pass; the key's release still arrives.
+TEST_F(DummySdl, RepeatsPiledUpDoNotPushOutARelease) {
+  START_OR_SKIP();
+  push_key(SDL_SCANCODE_ESCAPE, true);
+  settle();
+  game_looks();
+  key_bytes.clear();
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = 1;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  for (int i = 0; i < 400; ++i) SDL_PushEvent(&e);
+  push_key(SDL_SCANCODE_ESCAPE, false);
+  settle();
+  ASSERT_FALSE(key_bytes.empty());
+  EXPECT_EQ(key_bytes.back(), 0x81);
+  EXPECT_LT(key_bytes.size(), 255u);
+}
+
 std::atomic<int> timer_ticks{0};
 void count_tick() { ++timer_ticks; }
 
