@@ -137,7 +137,11 @@ menu=$shot
 differ() { [ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"; }
 check "the menu is not the title" differ "$title" "$menu"
 # "Uusi peli" is screen pixels 117-192 x 45-63; at 960 x 720 three columns and 3.6 rows each.
-xdotool mousemove --window "$window" 465 194 click 1
+# The pointer first: a menu reads the pointer and then the buttons, so a move that came in
+# between would meet the click's press at the old place.
+xdotool mousemove --window "$window" 465 194
+sleep 0.3
+xdotool click 1
 started=""
 for _ in $(seq 20); do
   sleep 0.5
