@@ -41,7 +41,7 @@ struct Level {
 };
 constexpr Level kLevel[kLevels] = {
     {45, 6, 4, 5, 35, 140, false, 210, 6, 35, 35, 0, 0, false, false},
-    {16, 4, 4, 5, 20, 60, true, 280, 6, 40, 40, 30, 75, true, false},
+    {24, 4, 4, 5, 20, 60, true, 280, 6, 40, 40, 30, 75, true, false},
     {10, 2, 2, 2, 0, 0, true, 0, 0, 0, 0, 45, 100, true, false},
     {2, 2, 2, 0, 0, 0, true, 0, 0, 0, 0, 45, 100, true, true},
 };
