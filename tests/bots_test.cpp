@@ -103,6 +103,7 @@ TEST_F(BotsTest, EachLevelBeatsTheLevelBelowMostRounds) {
   // benchmark plays 200 full rounds.
   Energia[0] = Energia[1] = 25;
   for (int low = 0; low < bots::kLevels - 1; ++low) {
+    srandom15(21);  // each pair's match from its own seed, not from what the last one left
     bots::MatchSetup m;
     m.rounds = 12;
     m.seed = 21;
