@@ -54,18 +54,8 @@ start_game() {  # start_game ARGS...: a fresh copy of the game directory, the wi
   mkdir -p "$work/game"
   cp -a "$(dirname "$kvor")"/. "$work/game"/
   rm -f "$work/game/kvor.cfg"
-  (cd "$work/game" && exec "./$(basename "$kvor")" "$@") >"$work/stdout.txt" 2>"$work/stderr.txt" &
-  kvor_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^KVOR$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$kvor_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { cat "$work/stderr.txt"; echo "window_machine: the window did not appear"; failed=1; finish; }
+  open_game "$work/game" "$@" || { echo "window_machine: the window did not appear"; failed=1; finish; }
   xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool windowfocus --sync "$window" 2>/dev/null
 }
 stop_game() {
   press Escape

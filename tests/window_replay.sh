@@ -12,17 +12,7 @@ exe="./$(basename "$kvor")"
 
 # Starts the program in the work directory with the arguments given; waits for its window.
 start() {
-  (cd "$work" && exec "$exe" "$@") >"$work/stdout.txt" 2>"$work/stderr.txt" &
-  kvor_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^KVOR$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$kvor_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { cat "$work/stderr.txt"; result fail "the window did not appear"; }
-  xdotool windowfocus --sync "$window" 2>/dev/null
+  open_game "$work" "$@" || result fail "the window did not appear"
 }
 # Keys are held a while, so that a screen still loading or fading on a busy machine sees them.
 press() {

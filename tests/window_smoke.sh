@@ -8,18 +8,7 @@ window_test_begin window_smoke 71 140
 
 cp -a "$(dirname "$kvor")"/. "$work"/
 rm -f "$work/kvor.cfg"
-(cd "$work" && exec "./$(basename "$kvor")") >"$work/stdout.txt" 2>"$work/stderr.txt" &
-kvor_pid=$!
-
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^KVOR$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$kvor_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$window" ] || { cat "$work/stderr.txt"; result fail "the window did not appear"; }
-xdotool windowfocus --sync "$window" 2>/dev/null
+open_game "$work" || result fail "the window did not appear"
 
 # Keys are held a little, so that a screen busy fading still sees them in its key table.
 press() {

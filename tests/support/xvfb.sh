@@ -29,6 +29,26 @@ start_xvfb() {
   return 1
 }
 
+# open_game DIR ARGS...: starts the game (`kvor`, copied into DIR) there with ARGS, its
+# output in $work/stdout.txt and stderr.txt, and waits for its window to show. Sets
+# `kvor_pid` and `window`, focused; fails (the game's errors printed) when no window came.
+open_game() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "./$(basename "$kvor")" "$@") >"$work/stdout.txt" 2>"$work/stderr.txt" &
+  kvor_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^KVOR$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$kvor_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { cat "$work/stderr.txt"; return 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  return 0
+}
+
 # The start of a window test called `name` (the closing line's word): result pass|fail WHY
 # prints the closing line and leaves; the tools are checked; `work` is a fresh directory;
 # an X server of its own from display FIRST..LAST; at exit the game (kvor_pid), the server
